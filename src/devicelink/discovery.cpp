@@ -1,0 +1,95 @@
+#include "discovery.h"
+
+#include "cart_module.h"
+#include "platform.h"
+#include "protocol.h"
+#include "sector_io.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kPrefixLength = 3;
+constexpr int kLabelBufferSize = 100;
+constexpr char kIdBlockName[] = "WSC_";
+constexpr int kIdBlockNameLength = 4;
+
+bool label_matches(char letter, const char* prefix)
+{
+    char label[kLabelBufferSize] = {};
+    std::string text;
+    if (platform::backend().volumeLabel(letter, text))
+        std::memcpy(label, text.data(), std::min(text.size(), sizeof label - 1));
+    return std::memcmp(label, prefix, kPrefixLength) == 0;
+}
+
+// The reader's firmware name into answerBuffer, cut at 16 characters.
+// False when the answer file does not hold even a prefix's worth.
+bool read_firmware_name()
+{
+    const std::string path = cart_module::reader_file(proto::kAnswerFile);
+    const int got = read_file_at(path.c_str(), answerBuffer, proto::kBounceSize,
+                                 proto::kFirmwareNameOffset);
+    if (got < kPrefixLength)
+        return false;
+    // A name shorter than 16 bytes delivered must not pick up the tail of
+    // whatever answerBuffer held before.
+    answerBuffer[std::min(got, proto::kFirmwareNameChars)] = 0;
+    return true;
+}
+
+} // namespace
+
+bool find_drive(const char* prefix)
+{
+    const uint32_t drives = platform::backend().logicalDrives();
+    std::strcpy(drivePath, "A:");
+    for (int n = 0; n < 26; ++n) {
+        if (!(drives & (1u << n)))
+            continue;
+        const char letter = char('A' + n);
+        drivePath[0] = letter;
+        if (platform::backend().driveType(letter) != platform::DriveType::Removable)
+            continue;
+        if (!label_matches(letter, prefix))
+            continue;
+        if (!read_firmware_name())
+            continue;
+        std::printf("FW:%s\n", reinterpret_cast<const char*>(answerBuffer));
+        std::fflush(stdout);
+        if (std::memcmp(answerBuffer, prefix, kPrefixLength) == 0)
+            return true;
+    }
+    return false;
+}
+
+int read_device_id(uint8_t* id)
+{
+    uint8_t block[proto::kInfoBlockSize] = {};
+    const std::string answerPath = cart_module::reader_file(proto::kAnswerFile);
+    read_file_at(answerPath.c_str(), block, sizeof block, proto::kInfoBlockOffset);
+
+    if (std::memcmp(block, kIdBlockName, kIdBlockNameLength) == 0) {
+        std::memcpy(id, block + proto::kInfoDeviceIdOffset, proto::kDeviceIdSize);
+        return 1;
+    }
+
+    // The get-ID sector is built over the block just read: its parameter
+    // bytes are don't-care for the reader.
+    block[proto::kOffClass] = proto::kClassReader;
+    block[proto::kOffCommand] = proto::kCmdGetId;
+    sector_io::stamp_batch(block, proto::kSectorSize);
+    const std::string commandPath = cart_module::reader_file(proto::kCommandFile);
+    write_file_all(commandPath.c_str(), block, proto::kSectorSize);
+
+    const int got = read_file_at(answerPath.c_str(), answerBuffer, proto::kBounceSize,
+                                 proto::kAnswerOffset);
+    // Only delivered bytes count: a failed answer read gives an all-zero ID,
+    // never the tail of an earlier answer.
+    const int usable = std::min(got, proto::kDeviceIdSize);
+    std::memcpy(id, answerBuffer, size_t(usable));
+    std::memset(id + usable, 0, size_t(proto::kDeviceIdSize - usable));
+    return got;
+}

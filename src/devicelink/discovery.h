@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+// Finds the first removable drive, in letter order, whose volume label and
+// firmware name both begin with the three bytes of `prefix`; drivePath then
+// names it. Prints "FW:<name>" for every firmware name read on a drive whose
+// label matched.
+bool find_drive(const char* prefix);
+
+// Fills `id` (16 bytes) with the reader's device ID: from the information
+// block when the reader's name begins "WSC_" (result 1), else through the
+// get-ID command (result: what the answer read delivered, 0 when nothing).
+int read_device_id(uint8_t* id);

@@ -1,0 +1,75 @@
+// Names for every byte, field, file and address of the reader's protocol.
+#pragma once
+
+#include <cstdint>
+
+namespace proto {
+
+// Command sector.
+constexpr int kSectorSize = 512;
+constexpr uint8_t kSectorMagic = 0x5A;
+constexpr int kOffMagic = 0;
+constexpr int kOffClass = 1;
+constexpr int kOffCommand = 2;
+constexpr int kOffCrcHigh = 510;
+constexpr int kOffCrcLow = 511;
+constexpr int kCrcCoveredBytes = 510;
+
+// Command classes.
+constexpr uint8_t kClassCartridge = 0x0A;
+constexpr uint8_t kClassReader = 0xF0;
+
+// Cartridge commands (class 0x0A).
+constexpr uint8_t kCmdInit = 0x01;
+constexpr uint8_t kCmdReadMemory = 0x04;
+constexpr uint8_t kCmdReadWord = 0x05;
+constexpr uint8_t kCmdWriteMemory = 0x06;
+constexpr uint8_t kCmdWriteWord = 0x07;
+constexpr uint8_t kCmdWritePort = 0x09;
+
+// Reader commands (class 0xF0).
+constexpr uint8_t kCmdGetId = 0x04;
+
+// Fields of a cartridge command sector, little-endian.
+constexpr int kOffAddress = 3;  // 32 bits
+constexpr int kOffCount = 7;    // 16 bits
+constexpr int kOffData = 9;     // data bytes, or a 16-bit value
+constexpr int kMaxWriteChunk = 500;  // data bytes 9..508 of one memory-write sector
+constexpr int kWordCount = 2;
+
+// The reader's files, in its drive's root.
+constexpr const char* kCommandFile = "CMD.CMD";
+constexpr const char* kAnswerFile = "Z-DRIVER.DMP";
+constexpr const char* kMemoryFile = "DUMP.ROM";
+
+// Regions of the answer file.
+constexpr int kAnswerOffset = 0;
+constexpr int kAnswerAreaSize = 8192;     // the largest answer a read command gets
+constexpr int kInfoBlockOffset = 0x2000;  // device information block
+constexpr int kInfoBlockSize = 1024;
+constexpr int kInfoDeviceIdOffset = 512;  // inside the information block
+constexpr int kFirmwareNameOffset = 0x8000;
+constexpr int kFirmwareNameChars = 16;
+constexpr int kDeviceIdSize = 16;
+
+// Reads shorter than this never reach the system as such.
+constexpr int kBounceSize = 1024;
+
+// Cartridge address space as the memory file shows it.
+constexpr uint32_t kSramWindow = 0x10000;
+constexpr uint32_t kRomWindow = 0x20000;
+constexpr uint32_t kFooterBlock = 0xFFC00;
+constexpr uint32_t kAddressSpaceSize = 0x100000;
+// The cartridge's I/O ports 0xC0.. are addressed from 0xC0000 by the
+// port-write command.
+constexpr uint32_t kPortBase = 0xC0000;
+constexpr uint8_t kFirstCartPort = 0xC0;
+constexpr uint32_t portAddress(uint8_t port) { return kPortBase + uint32_t(port - kFirstCartPort); }
+constexpr uint8_t kPortSramBank = 0xC1;
+constexpr uint8_t kPortRomBank = 0xC2;
+constexpr uint32_t kSramBankAddress = portAddress(kPortSramBank);  // 0xC0001
+constexpr uint32_t kRomBankAddress = portAddress(kPortRomBank);    // 0xC0002
+constexpr int kBankSize = 0x10000;
+constexpr int kBankCount = 256;
+
+} // namespace proto

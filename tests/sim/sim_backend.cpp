@@ -1,0 +1,114 @@
+#include "sim_backend.h"
+
+#include "native_file.h"
+#include "protocol.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace sim {
+
+Drive& Backend::addDrive(char letter, platform::DriveType type, const std::string& label,
+                         Reader* reader)
+{
+    auto d = std::make_unique<Drive>();
+    d->type = type;
+    d->label = label;
+    d->reader = reader;
+    Drive& ref = *d;
+    drives_[letter] = std::move(d);
+    return ref;
+}
+
+Drive* Backend::drive(char letter)
+{
+    auto it = drives_.find(letter);
+    return (it == drives_.end() || !it->second->present) ? nullptr : it->second.get();
+}
+
+uint32_t Backend::logicalDrives()
+{
+    uint32_t mask = 0;
+    for (const auto& [letter, d] : drives_)
+        if (d->present)
+            mask |= 1u << (letter - 'A');
+    return mask;
+}
+
+platform::DriveType Backend::driveType(char letter)
+{
+    Drive* d = drive(letter);
+    return d ? d->type : platform::DriveType::NoDrive;
+}
+
+bool Backend::volumeLabel(char letter, std::string& label)
+{
+    Drive* d = drive(letter);
+    if (!d || !d->hasLabel)
+        return false;
+    label = d->label;
+    return true;
+}
+
+int64_t Backend::readFile(const std::string& path, uint64_t offset, void* buffer,
+                          size_t length, bool uncached)
+{
+    char letter = 0;
+    std::string name;
+    if (!platform::splitDrivePath(path, letter, name)) {
+        nativeUncachedReads += uncached ? 1 : 0;
+        return platform::native::readFile(path, offset, buffer, length, uncached);
+    }
+    Drive* d = drive(letter);
+    if (!d)
+        return platform::kCannotOpen;
+    accesses.append({letter, name, false});
+    if (d->reader)
+        return d->reader->readFile(name, offset, buffer, length);
+    auto it = d->files.find(name);
+    if (it == d->files.end())
+        return platform::kCannotOpen;
+    const QByteArray& content = it->second;
+    if (offset >= uint64_t(content.size()))
+        return 0;
+    const size_t n = std::min(length, size_t(content.size() - offset));
+    std::memcpy(buffer, content.constData() + offset, n);
+    return int64_t(n);
+}
+
+int64_t Backend::writeWholeFile(const std::string& path, const void* data, size_t length)
+{
+    char letter = 0;
+    std::string name;
+    if (!platform::splitDrivePath(path, letter, name))
+        return platform::native::writeWholeFile(path, data, length);
+    Drive* d = drive(letter);
+    if (!d || d->readOnly)
+        return platform::kCannotOpen;
+    accesses.append({letter, name, true});
+    if (d->reader && name == proto::kCommandFile)
+        return d->reader->writeCommandFile(data, length) ? int64_t(length) : platform::kCannotOpen;
+    d->files[name] = QByteArray(static_cast<const char*>(data), int(length));
+    return int64_t(length);
+}
+
+platform::File* Backend::createFile(const std::string& path)
+{
+    char letter = 0;
+    std::string name;
+    if (platform::splitDrivePath(path, letter, name))
+        return nullptr;  // the workers' files never live on the reader
+    return platform::native::createFile(path);
+}
+
+int64_t Backend::writeFile(platform::File* file, const void* data, size_t length)
+{
+    return platform::native::writeFile(file, data, length);
+}
+
+void Backend::closeFile(platform::File* file)
+{
+    platform::native::closeFile(file);
+}
+
+} // namespace sim

@@ -1,0 +1,84 @@
+// Virtual drives for the device link: each has a letter, a type, a label,
+// can be present or gone, read-only, and may hold a simulated reader or a
+// few plain files. Paths that name no drive are the test's own files and go
+// to the real file system.
+#pragma once
+
+#include "platform.h"
+#include "sim_reader.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace sim {
+
+struct Drive {
+    platform::DriveType type = platform::DriveType::Removable;
+    std::string label;
+    bool hasLabel = true;          // false: the label query fails
+    std::atomic<bool> present{true};
+    bool readOnly = false;         // no file can be created on it
+    Reader* reader = nullptr;      // not owned
+    std::map<std::string, QByteArray> files;  // plain files, by name
+};
+
+struct Access {
+    char drive;
+    std::string file;
+    bool write;
+};
+
+class Backend : public platform::Backend {
+public:
+    // Adds (or replaces) drive `letter`.
+    Drive& addDrive(char letter, platform::DriveType type, const std::string& label,
+                    Reader* reader = nullptr);
+    Drive* drive(char letter);
+
+    uint32_t logicalDrives() override;
+    platform::DriveType driveType(char letter) override;
+    bool volumeLabel(char letter, std::string& label) override;
+    int64_t readFile(const std::string& path, uint64_t offset, void* buffer, size_t length,
+                     bool uncached) override;
+    int64_t writeWholeFile(const std::string& path, const void* data, size_t length) override;
+    platform::File* createFile(const std::string& path) override;
+    int64_t writeFile(platform::File* file, const void* data, size_t length) override;
+    void closeFile(platform::File* file) override;
+
+    // Every open of a file on a virtual drive, in order.
+    QList<Access> accesses;
+    // Reads of the test's own files that asked for the uncached path.
+    int nativeUncachedReads = 0;
+
+private:
+    std::map<char, std::unique_ptr<Drive>> drives_;
+};
+
+// Installs a simulated backend for the lifetime of the object.
+class Installed {
+public:
+    explicit Installed(Backend& b) { platform::setBackend(&b); }
+    ~Installed() { platform::setBackend(nullptr); }
+    Installed(const Installed&) = delete;
+    Installed& operator=(const Installed&) = delete;
+};
+
+// A reader on removable drive F: labelled "WSC_READER", installed as the
+// backend for the fixture's lifetime.
+struct ReaderOnDrive {
+    explicit ReaderOnDrive(char letter = 'F', const std::string& label = "WSC_READER")
+    {
+        drive = &backend.addDrive(letter, platform::DriveType::Removable, label, &reader);
+    }
+    Reader reader;
+    Backend backend;
+    Drive* drive = nullptr;
+    Installed installed{backend};
+};
+
+} // namespace sim

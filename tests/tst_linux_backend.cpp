@@ -1,0 +1,672 @@
+// The Linux platform layer: the drive view (ZARVO_DRIVES and the mount
+// table), uncached reads and durable writes on real files, and the backend
+// that joins them.
+#include "drive_table.h"
+#include "linux_backend.h"
+#include "native_file.h"
+#include "platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+using platform::DriveEntry;
+using platform::DriveType;
+using platform::kCannotOpen;
+
+namespace {
+
+QString typeName(DriveType type)
+{
+    switch (type) {
+    case DriveType::Removable:
+        return QStringLiteral("removable");
+    case DriveType::Fixed:
+        return QStringLiteral("fixed");
+    case DriveType::NoDrive:
+        break;
+    }
+    return QStringLiteral("none");
+}
+
+// "F|removable|LABEL|/root": a whole table compares in one readable line.
+QStringList describe(const std::vector<DriveEntry>& drives)
+{
+    QStringList out;
+    for (const DriveEntry& d : drives)
+        out << QStringLiteral("%1|%2|%3|%4")
+                   .arg(QChar(d.letter), typeName(d.type), QString::fromStdString(d.label),
+                        QString::fromStdString(d.root));
+    return out;
+}
+
+QString letters(uint32_t mask)
+{
+    QString out;
+    for (int i = 0; i < 26; ++i)
+        if (mask & (1u << i))
+            out += QChar('A' + i);
+    return out;
+}
+
+// Bytes that differ between neighbouring blocks, so an off-by-a-block read
+// cannot pass.
+QByteArray pattern(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 31 + (i >> 9) * 7) & 0xff);
+    return bytes;
+}
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate)
+           && f.write(content) == content.size();
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool makeLink(const QString& target, const QString& link)
+{
+    return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData())
+           == 0;
+}
+
+// Pages of `path` held in the page cache, or -1 when that cannot be seen.
+long residentPages(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    long count = -1;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        const size_t size = size_t(st.st_size);
+        void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+        if (map != MAP_FAILED) {
+            const long page = ::sysconf(_SC_PAGESIZE);
+            std::vector<unsigned char> vec((size + size_t(page) - 1) / size_t(page));
+            if (::mincore(map, size, vec.data()) == 0) {
+                count = 0;
+                for (unsigned char v : vec)
+                    count += v & 1;
+            }
+            ::munmap(map, size);
+        }
+    }
+    ::close(fd);
+    return count;
+}
+
+void dropCachedPages(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+// Sets an environment variable for one test and puts the old state back.
+class EnvOverride {
+public:
+    EnvOverride(const char* name, const QByteArray& value)
+        : name_(name), wasSet_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~EnvOverride()
+    {
+        if (wasSet_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool wasSet_;
+    QByteArray old_;
+};
+
+// A directory standing in for the reader as drive F:, next to a file that
+// must stay out of its reach.
+struct ReaderDrive {
+    QTemporaryDir outer;
+    QString root;
+    QString secret;
+    QByteArray driverAnswer = pattern(1024);
+    QByteArray rom = pattern(4096).toHex().left(4096);
+    std::unique_ptr<EnvOverride> env;
+
+    bool setUp()
+    {
+        root = outer.filePath(QStringLiteral("reader"));
+        secret = outer.filePath(QStringLiteral("secret"));
+        if (!outer.isValid() || !QDir().mkpath(root))
+            return false;
+        env = std::make_unique<EnvOverride>(
+            "ZARVO_DRIVES", "F:removable:WSC_READER:" + QFile::encodeName(root));
+        return writeFile(secret, "keep out") && writeFile(root + "/CMD.CMD", QByteArray(512, 0))
+               && writeFile(root + "/Z-DRIVER.DMP", driverAnswer)
+               && writeFile(root + "/DUMP.ROM", rom);
+    }
+};
+
+} // namespace
+
+class TestLinuxBackend : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void driveList_data();
+    void driveList();
+    void mountInfoLine_data();
+    void mountInfoLine();
+    void udevName_data();
+    void udevName();
+    void mountTableDrives();
+    void driveSource_data();
+    void driveSource();
+    void splitDrivePath_data();
+    void splitDrivePath();
+
+    void read_data();
+    void read();
+    void uncachedReadBypassesPageCache();
+    void writeWholeFile_data();
+    void writeWholeFile();
+    void sequentialWrites();
+    void cannotCreateInMissingDirectory();
+
+    void backendOnDirectoryDrive();
+    void backendRefusesPath_data();
+    void backendRefusesPath();
+
+private:
+    void buildMountFixture();
+
+    QTemporaryDir files_;
+    QTemporaryDir fixture_;
+    platform::SystemRoots roots_;
+    QByteArray small_ = pattern(3000);
+    // Larger than one bounce slice (1 MiB), and not a whole number of blocks.
+    QByteArray big_ = pattern((5 << 19) + 123);
+};
+
+void TestLinuxBackend::initTestCase()
+{
+    QVERIFY(files_.isValid());
+    QVERIFY(writeFile(files_.filePath("small"), small_));
+    QVERIFY(writeFile(files_.filePath("big"), big_));
+    QVERIFY(fixture_.isValid());
+    buildMountFixture();
+}
+
+// A machine with a root disk (sda, two partitions), a USB stick partition
+// mounted twice under a name with a space, a USB card reader used without a
+// partition table, a device-mapper volume mounted by its alias, and mounts
+// that are no block devices.
+void TestLinuxBackend::buildMountFixture()
+{
+    const QString base = fixture_.path();
+    roots_.proc = (base + "/proc").toStdString();
+    roots_.sys = (base + "/sys").toStdString();
+    roots_.dev = (base + "/dev").toStdString();
+
+    QVERIFY(QDir().mkpath(base + "/proc/self"));
+    QVERIFY(writeFile(base + "/proc/self/mountinfo",
+                      "21 1 8:2 / / rw,relatime shared:1 - ext4 /dev/root rw\n"
+                      "22 21 0:5 / /dev rw,nosuid shared:2 - devtmpfs udev rw,mode=755\n"
+                      "23 21 0:25 / /tmp rw shared:3 - tmpfs tmpfs rw\n"
+                      "24 21 8:1 / /boot/efi rw shared:4 - vfat /dev/sda1 rw\n"
+                      "25 21 8:17 / /media/me/WSC\\040DRIVE rw,nosuid shared:5 - vfat "
+                      "/dev/sdb1 rw,uid=1000,flush\n"
+                      "26 21 8:17 / /mnt/again rw shared:5 - vfat /dev/sdb1 rw\n"
+                      "27 21 8:32 / /media/me/card rw shared:6 - vfat /dev/sdc rw\n"
+                      "28 21 0:40 / /run/user/1000/gvfs rw - fuse.gvfsd-fuse gvfsd-fuse rw\n"
+                      "29 21 253:0 / /srv rw shared:7 - ext4 /dev/mapper/data rw\n"));
+
+    const QString sys = base + "/sys";
+    const QString sda = sys + "/devices/pci0/ata1/block/sda";
+    const QString sdb = sys + "/devices/pci0/usb1/block/sdb";
+    const QString sdc = sys + "/devices/pci0/usb2/block/sdc";
+    const QString dm0 = sys + "/devices/virtual/block/dm-0";
+    for (const QString& dir : {sda + "/sda1", sda + "/sda2", sdb + "/sdb1", sdc, dm0,
+                               sys + "/dev/block"})
+        QVERIFY(QDir().mkpath(dir));
+    QVERIFY(writeFile(sda + "/removable", "0\n"));
+    QVERIFY(writeFile(sda + "/sda1/partition", "1\n"));
+    QVERIFY(writeFile(sda + "/sda2/partition", "2\n"));
+    QVERIFY(writeFile(sdb + "/removable", "1\n"));
+    QVERIFY(writeFile(sdb + "/sdb1/partition", "1\n"));
+    QVERIFY(writeFile(sdc + "/removable", "1\n"));
+    QVERIFY(writeFile(dm0 + "/removable", "0\n"));
+    QVERIFY(makeLink("../../devices/pci0/ata1/block/sda/sda1", sys + "/dev/block/8:1"));
+    QVERIFY(makeLink("../../devices/pci0/ata1/block/sda/sda2", sys + "/dev/block/8:2"));
+    QVERIFY(makeLink("../../devices/pci0/usb1/block/sdb/sdb1", sys + "/dev/block/8:17"));
+    QVERIFY(makeLink("../../devices/pci0/usb2/block/sdc", sys + "/dev/block/8:32"));
+    QVERIFY(makeLink("../../devices/virtual/block/dm-0", sys + "/dev/block/253:0"));
+
+    const QString dev = base + "/dev";
+    QVERIFY(QDir().mkpath(dev + "/disk/by-label"));
+    QVERIFY(QDir().mkpath(dev + "/mapper"));
+    for (const char* node : {"sda1", "sda2", "sdb1", "sdc", "dm-0"})
+        QVERIFY(writeFile(dev + "/" + node, QByteArray()));
+    QVERIFY(makeLink("../dm-0", dev + "/mapper/data"));
+    QVERIFY(makeLink("../../sda2", dev + "/disk/by-label/rootfs"));
+    QVERIFY(makeLink("../../sdb1", dev + "/disk/by-label/WSC\\x20DRIVE"));
+    QVERIFY(makeLink("../../dm-0", dev + "/disk/by-label/DATA"));
+    QVERIFY(makeLink("../../sdz9", dev + "/disk/by-label/GONE"));
+}
+
+void TestLinuxBackend::driveList_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("removable drive") << "F:removable:WSC_READER:/media/me/WSC"
+                                     << QStringList{"F|removable|WSC_READER|/media/me/WSC"};
+    QTest::newRow("two drives") << "F:removable:A:/a;G:fixed:B B:/b"
+                                << QStringList{"F|removable|A|/a", "G|fixed|B B|/b"};
+    QTest::newRow("empty label") << "F:removable::/media/x"
+                                 << QStringList{"F|removable||/media/x"};
+    QTest::newRow("path containing colons") << "F:fixed:L:/mnt/a:b:"
+                                            << QStringList{"F|fixed|L|/mnt/a:b:"};
+    QTest::newRow("lower-case letter and type") << "f:Removable:L:/x"
+                                                << QStringList{"F|removable|L|/x"};
+    QTest::newRow("empty entries ignored") << ";F:fixed::/x;;"
+                                           << QStringList{"F|fixed||/x"};
+    QTest::newRow("empty text") << "" << QStringList{};
+    QTest::newRow("empty path") << "F:removable:L:" << QStringList{};
+    QTest::newRow("label field missing") << "F:removable:/x" << QStringList{};
+    QTest::newRow("unknown type") << "F:floppy:L:/x" << QStringList{};
+    QTest::newRow("two-character letter") << "FF:removable:L:/x" << QStringList{};
+    QTest::newRow("digit as letter") << "1:removable:L:/x" << QStringList{};
+    QTest::newRow("leading space not trimmed") << " F:fixed::/x" << QStringList{};
+    QTest::newRow("malformed entry skipped, next kept")
+        << "garbage;G:fixed::/g" << QStringList{"G|fixed||/g"};
+    QTest::newRow("repeated letter keeps the first")
+        << "F:fixed:A:/a;f:removable:B:/b;F:broken" << QStringList{"F|fixed|A|/a"};
+    QTest::newRow("malformed first entry does not claim its letter")
+        << "F:floppy:A:/a;F:removable:B:/b" << QStringList{"F|removable|B|/b"};
+}
+
+void TestLinuxBackend::driveList()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+    QCOMPARE(describe(platform::parseDriveList(text.toStdString())), expected);
+}
+
+void TestLinuxBackend::mountInfoLine_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("expected");  // "MAJ:MIN|mount point|fstype|source", "" = skipped
+
+    QTest::newRow("root file system") << "28 1 254:0 / / rw,relatime - ext4 /dev/vda rw"
+                                      << "254:0|/|ext4|/dev/vda";
+    QTest::newRow("optional fields")
+        << "36 25 8:17 / /media/me/x rw,nosuid shared:1 master:2 - vfat /dev/sdb1 rw,uid=1000"
+        << "8:17|/media/me/x|vfat|/dev/sdb1";
+    QTest::newRow("escaped space") << "36 25 8:17 / /media/WSC\\040DRIVE rw - vfat /dev/sdb1 rw"
+                                   << "8:17|/media/WSC DRIVE|vfat|/dev/sdb1";
+    QTest::newRow("escaped tab and backslash")
+        << "36 25 8:17 / /mnt/a\\011b\\134c rw - vfat /dev/my\\040disk rw"
+        << "8:17|/mnt/a\tb\\c|vfat|/dev/my disk";
+    QTest::newRow("cut-off escape stays literal")
+        << "36 25 8:17 / /mnt/a\\04 rw - vfat /dev/sdb1 rw" << "8:17|/mnt/a\\04|vfat|/dev/sdb1";
+    QTest::newRow("no separator") << "36 25 8:17 / /mnt rw shared:1 vfat /dev/sdb1 rw" << "";
+    QTest::newRow("too few fields after separator") << "36 25 8:17 / /mnt rw - vfat" << "";
+    QTest::newRow("bad device number") << "36 25 8-17 / /mnt rw - vfat /dev/sdb1 rw" << "";
+    QTest::newRow("empty line") << "" << "";
+}
+
+void TestLinuxBackend::mountInfoLine()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, expected);
+    const auto mounts = platform::parseMountInfo(line.toStdString() + "\n");
+    QStringList got;
+    for (const platform::MountEntry& m : mounts)
+        got << QStringLiteral("%1:%2|%3|%4|%5")
+                   .arg(m.major)
+                   .arg(m.minor)
+                   .arg(QString::fromStdString(m.mountPoint), QString::fromStdString(m.fsType),
+                        QString::fromStdString(m.source));
+    QCOMPARE(got, expected.isEmpty() ? QStringList() : QStringList{expected});
+}
+
+void TestLinuxBackend::udevName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("escaped space") << "WSC\\x20DRIVE" << "WSC DRIVE";
+    QTest::newRow("escaped backslash and slash") << "a\\x5cb\\x2Fc" << "a\\b/c";
+    QTest::newRow("plain name") << "WSC_READER" << "WSC_READER";
+    QTest::newRow("not hex stays literal") << "bad\\xZZ" << "bad\\xZZ";
+    QTest::newRow("cut-off escape stays literal") << "end\\x2" << "end\\x2";
+}
+
+void TestLinuxBackend::udevName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    QCOMPARE(QString::fromStdString(platform::decodeUdevName(name.toStdString())), expected);
+}
+
+void TestLinuxBackend::mountTableDrives()
+{
+    const std::string text =
+        readAll(QString::fromStdString(roots_.proc + "/self/mountinfo")).toStdString();
+    const auto drives = platform::drivesFromMounts(platform::parseMountInfo(text), roots_);
+    const QStringList expected{
+        "C|fixed|rootfs|/",
+        "D|fixed||/boot/efi",
+        "E|removable|WSC DRIVE|/media/me/WSC DRIVE",
+        "F|removable||/media/me/card",
+        "G|fixed|DATA|/srv",
+    };
+    QCOMPARE(describe(drives), expected);
+}
+
+void TestLinuxBackend::driveSource_data()
+{
+    QTest::addColumn<bool>("set");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("unset: mount table") << false << QByteArray() << "CDEFG";
+    QTest::newRow("empty: mount table") << true << QByteArray("") << "CDEFG";
+    QTest::newRow("set: only the listed drives") << true << QByteArray("Q:fixed::/q") << "Q";
+    QTest::newRow("set but all malformed: no drives") << true << QByteArray("nonsense") << "";
+}
+
+void TestLinuxBackend::driveSource()
+{
+    QFETCH(bool, set);
+    QFETCH(QByteArray, value);
+    QFETCH(QString, expected);
+    const platform::DriveTable table =
+        platform::loadDriveTable(roots_, set ? value.constData() : nullptr);
+    QCOMPARE(letters(table.mask()), expected);
+}
+
+void TestLinuxBackend::splitDrivePath_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<QString>("rest");
+
+    QTest::newRow("drive root") << "F:" << true << "F" << "";
+    QTest::newRow("drive root with backslash") << "F:\\" << true << "F" << "";
+    QTest::newRow("file in root") << "F:\\CMD.CMD" << true << "F" << "CMD.CMD";
+    QTest::newRow("lower-case letter") << "f:\\DUMP.ROM" << true << "F" << "DUMP.ROM";
+    QTest::newRow("nested path") << "F:\\a\\b.sav" << true << "F" << "a/b.sav";
+    QTest::newRow("slash after colon") << "F:/x" << false << "" << "";
+    QTest::newRow("digit") << "1:\\x" << false << "" << "";
+    QTest::newRow("native path") << "/tmp/x" << false << "" << "";
+    QTest::newRow("letter only") << "F" << false << "" << "";
+    QTest::newRow("empty") << "" << false << "" << "";
+}
+
+void TestLinuxBackend::splitDrivePath()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, ok);
+    QFETCH(QString, letter);
+    QFETCH(QString, rest);
+    char gotLetter = 0;
+    std::string gotRest;
+    QCOMPARE(platform::splitDrivePath(path.toStdString(), gotLetter, gotRest), ok);
+    if (ok) {
+        QCOMPARE(QString(QChar(gotLetter)), letter);
+        QCOMPARE(QString::fromStdString(gotRest), rest);
+    }
+}
+
+void TestLinuxBackend::read_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<quint64>("offset");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("uncached");
+    QTest::addColumn<qint64>("expected");
+
+    struct Case {
+        const char* name;
+        const char* file;
+        quint64 offset;
+        int length;
+        qint64 expected;
+    };
+    const int bigSize = big_.size();
+    const Case cases[] = {
+        {"whole file", "small", 0, 3000, 3000},
+        {"off the block grid", "small", 100, 700, 700},
+        {"across one block edge", "small", 511, 2, 2},
+        {"one aligned block", "small", 512, 512, 512},
+        {"past end of file", "small", 2900, 500, 100},
+        {"buffer larger than file", "small", 0, 10000, 3000},
+        {"length 0", "small", 10, 0, 0},
+        {"offset at end of file", "small", 3000, 10, 0},
+        {"offset beyond end of file", "small", 10000, 10, 0},
+        {"largest possible offset", "small", std::numeric_limits<quint64>::max(), 10, 0},
+        {"largest file position", "small", quint64(std::numeric_limits<qint64>::max()), 10, 0},
+        {"across a bounce slice", "big", (1 << 20) - 100, 300, 300},
+        {"nearly all of a large file", "big", 1, bigSize + 100, bigSize - 1},
+        {"missing file", "missing", 0, 16, kCannotOpen},
+        {"missing file, length 0", "missing", 0, 0, kCannotOpen},
+    };
+    for (const Case& c : cases)
+        for (bool uncached : {true, false})
+            QTest::addRow("%s (%s)", c.name, uncached ? "uncached" : "cached")
+                << QString(c.file) << c.offset << c.length << uncached << c.expected;
+}
+
+void TestLinuxBackend::read()
+{
+    QFETCH(QString, file);
+    QFETCH(quint64, offset);
+    QFETCH(int, length);
+    QFETCH(bool, uncached);
+    QFETCH(qint64, expected);
+
+    const QByteArray content = file == "big" ? big_ : small_;
+    const int guard = 64;
+    QByteArray buffer(length + guard, '\xEE');
+    const int64_t got = platform::native::readFile(files_.filePath(file).toStdString(), offset,
+                                                   buffer.data(), size_t(length), uncached);
+    QCOMPARE(qint64(got), expected);
+
+    const int delivered = int(qMax<qint64>(got, 0));
+    QCOMPARE(buffer.left(delivered), content.mid(int(offset), delivered));
+    // Nothing beyond what was delivered may be touched, least of all past `length`.
+    QCOMPARE(buffer.mid(delivered), QByteArray(buffer.size() - delivered, '\xEE'));
+}
+
+// The reader changes its files behind the system's back, so a read that
+// goes through the page cache can return stale answers. Reading must leave
+// no pages of the file cached, also for a span off the block grid (answers
+// come in lengths that are no multiple of a sector).
+void TestLinuxBackend::uncachedReadBypassesPageCache()
+{
+    const QString path = files_.filePath("cache-probe");
+    const QByteArray content = pattern(64 * 1024);
+    QCOMPARE(platform::native::writeWholeFile(path.toStdString(), content.constData(),
+                                              size_t(content.size())),
+             int64_t(content.size()));
+    QByteArray buffer(content.size(), '\0');
+
+    dropCachedPages(path);
+    platform::native::readFile(path.toStdString(), 0, buffer.data(), size_t(buffer.size()), false);
+    if (residentPages(path) <= 0)
+        QSKIP("page-cache residency of this file is not visible here");
+    dropCachedPages(path);
+    if (residentPages(path) != 0)
+        QSKIP("this file system keeps the file's pages cached");
+
+    const int offset = 100;
+    const int length = content.size() - 300;
+    QCOMPARE(platform::native::readFile(path.toStdString(), offset, buffer.data(),
+                                        size_t(length), true),
+             int64_t(length));
+    QCOMPARE(buffer.left(length), content.mid(offset, length));
+    QCOMPARE(residentPages(path), 0L);
+}
+
+void TestLinuxBackend::writeWholeFile_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QByteArray>("old");
+    QTest::addColumn<QByteArray>("data");
+
+    QTest::newRow("new file") << false << QByteArray() << QByteArray("hello");
+    QTest::newRow("truncates a longer file") << true << QByteArray("0123456789ABCDEF")
+                                             << QByteArray("abc");
+    QTest::newRow("command sector") << true << QByteArray(512, 'x') << pattern(512);
+    QTest::newRow("length 0 empties a file") << true << QByteArray("xyz") << QByteArray();
+    QTest::newRow("length 0 creates a file") << false << QByteArray() << QByteArray();
+}
+
+void TestLinuxBackend::writeWholeFile()
+{
+    QFETCH(bool, exists);
+    QFETCH(QByteArray, old);
+    QFETCH(QByteArray, data);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("CMD.CMD");
+    if (exists)
+        QVERIFY(writeFile(path, old));
+    QCOMPARE(platform::native::writeWholeFile(path.toStdString(), data.constData(),
+                                              size_t(data.size())),
+             int64_t(data.size()));
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(readAll(path), data);
+}
+
+void TestLinuxBackend::sequentialWrites()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("game.sav");
+    QVERIFY(writeFile(path, QByteArray(100, 'o')));
+
+    platform::File* f = platform::native::createFile(path.toStdString());
+    QVERIFY(f);
+    QCOMPARE(platform::native::writeFile(f, "abc", 3), int64_t(3));
+    QCOMPARE(platform::native::writeFile(f, "defg", 4), int64_t(4));
+    QCOMPARE(platform::native::writeFile(f, nullptr, 0), int64_t(0));
+    platform::native::closeFile(f);
+    QCOMPARE(readAll(path), QByteArray("abcdefg"));
+}
+
+void TestLinuxBackend::cannotCreateInMissingDirectory()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string path = dir.filePath("missing/CMD.CMD").toStdString();
+    QCOMPARE(platform::native::writeWholeFile(path, "x", 1), kCannotOpen);
+    QCOMPARE(platform::native::writeWholeFile(path, nullptr, 0), kCannotOpen);
+    QVERIFY(!platform::native::createFile(path));
+    QCOMPARE(platform::native::writeFile(nullptr, "x", 1), int64_t(0));
+    platform::native::closeFile(nullptr);
+}
+
+void TestLinuxBackend::backendOnDirectoryDrive()
+{
+    ReaderDrive drive;
+    QVERIFY(drive.setUp());
+    platform::Backend& b = platform::linuxBackend();
+
+    QCOMPARE(letters(b.logicalDrives()), QString("F"));
+    QCOMPARE(b.driveType('F'), DriveType::Removable);
+    QCOMPARE(b.driveType('G'), DriveType::NoDrive);
+    std::string label;
+    QVERIFY(b.volumeLabel('F', label));
+    QCOMPARE(label, std::string("WSC_READER"));
+    QVERIFY(!b.volumeLabel('G', label));
+
+    QByteArray answer(200, '\0');
+    QCOMPARE(b.readFile("F:\\Z-DRIVER.DMP", 100, answer.data(), 200, true), int64_t(200));
+    QCOMPARE(answer, drive.driverAnswer.mid(100, 200));
+    QByteArray rom(8192, '\0');
+    QCOMPARE(b.readFile("f:\\DUMP.ROM", 0, rom.data(), size_t(rom.size()), true),
+             int64_t(drive.rom.size()));
+    QCOMPARE(rom.left(drive.rom.size()), drive.rom);
+
+    const QByteArray sector = pattern(512);
+    QCOMPARE(b.writeWholeFile("F:\\CMD.CMD", sector.constData(), 512), int64_t(512));
+    QByteArray back(512, '\0');
+    QCOMPARE(b.readFile("F:\\CMD.CMD", 0, back.data(), 512, true), int64_t(512));
+    QCOMPARE(back, sector);
+
+    // Paths that are not drive paths reach the file system as they are.
+    QByteArray secret(8, '\0');
+    QCOMPARE(b.readFile(drive.secret.toStdString(), 0, secret.data(), 8, false), int64_t(8));
+    QCOMPARE(secret, QByteArray("keep out"));
+
+    // The reader is unplugged: the letter still stands, its files are gone.
+    QVERIFY(QDir(drive.root).removeRecursively());
+    QCOMPARE(letters(b.logicalDrives()), QString("F"));
+    for (const char* name : {"F:\\CMD.CMD", "F:\\Z-DRIVER.DMP", "F:\\DUMP.ROM"})
+        for (bool uncached : {true, false})
+            QCOMPARE(b.readFile(name, 0, back.data(), 512, uncached), kCannotOpen);
+    QCOMPARE(b.writeWholeFile("F:\\CMD.CMD", sector.constData(), 512), kCannotOpen);
+}
+
+void TestLinuxBackend::backendRefusesPath_data()
+{
+    QTest::addColumn<QString>("path");
+
+    QTest::newRow("parent of the drive root") << "F:\\..\\secret";
+    QTest::newRow("parent further down") << "F:\\sub\\..\\..\\secret";
+    QTest::newRow("drive root itself as parent") << "F:\\..";
+    QTest::newRow("letter without a drive") << "G:\\CMD.CMD";
+}
+
+void TestLinuxBackend::backendRefusesPath()
+{
+    QFETCH(QString, path);
+    ReaderDrive drive;
+    QVERIFY(drive.setUp());
+    QVERIFY(QDir().mkpath(drive.root + "/sub"));
+    platform::Backend& b = platform::linuxBackend();
+    QCOMPARE(letters(b.logicalDrives()), QString("F"));
+
+    const std::string p = path.toStdString();
+    QByteArray buffer(16, '\0');
+    QCOMPARE(b.readFile(p, 0, buffer.data(), size_t(buffer.size()), true), kCannotOpen);
+    QCOMPARE(b.writeWholeFile(p, "overwritten", 11), kCannotOpen);
+    platform::File* f = b.createFile(p);
+    QVERIFY(!f);
+    b.closeFile(f);
+    QCOMPARE(readAll(drive.secret), QByteArray("keep out"));
+}
+
+QTEST_GUILESS_MAIN(TestLinuxBackend)
+
+#include "tst_linux_backend.moc"
