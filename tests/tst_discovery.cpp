@@ -17,9 +17,9 @@ struct Drives {
     sim::Backend backend;
     std::deque<sim::Reader> readers;
 
-    explicit Drives(const QString& spec)
+    explicit Drives(const QString& layout)
     {
-        for (const QString& entry : spec.split(';', Qt::SkipEmptyParts)) {
+        for (const QString& entry : layout.split(';', Qt::SkipEmptyParts)) {
             const QStringList f = entry.split(':');
             const char letter = f[0].at(0).toLatin1();
             const auto type = f[1] == "fixed" ? platform::DriveType::Fixed

@@ -1,0 +1,78 @@
+#include "ReadROMThread.h"
+
+#include "cart_commands.h"
+#include "cart_module.h"
+#include "discovery.h"
+#include "protocol.h"
+#include "reporting.h"
+
+#include <QElapsedTimer>
+
+#include <vector>
+
+ReadROMThread::ReadROMThread() = default;
+
+void ReadROMThread::canceled()
+{
+    isCanceled.store(1);
+}
+
+void ReadROMThread::run()
+{
+    isCanceled.store(0);
+
+    if (!find_drive("WSC") && !find_drive("GEN")) {
+        reporting::fail(this, tr("Can not found WSC Driver."));
+        return;
+    }
+    if (cart_init() == 0) {
+        reporting::fail(this, tr("Initialize device error."));
+        return;
+    }
+
+    std::vector<uint8_t> bank(proto::kBankSize);
+    emit log(tr("Start dumping,please wait"));
+
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    platform::File* image = create_file(fileName.toLocal8Bit().constData());
+    if (!image) {
+        reporting::fail(this, tr("Can not create file : ") + fileName);
+        return;
+    }
+
+    const int banks = romSize / proto::kBankSize;
+    const int firstBank = proto::kBankCount - banks;
+    for (int i = 0; i < banks; ++i) {
+        // Every bank must arrive whole and from the bank asked for: an image
+        // with a gap or a repeated bank would pass for a good dump.
+        const int number = firstBank + i;
+        if (cart_write_port(int(proto::kRomBankAddress), uint16_t(number)) == 0) {
+            close_file(image);
+            reporting::fail(this, tr("Can not select ROM bank : ") + QString::number(number));
+            return;
+        }
+        if (read_dump_rom(int(proto::kRomWindow), bank.data(), proto::kBankSize)
+            != proto::kBankSize) {
+            close_file(image);
+            reporting::fail(this, tr("Read error at ROM bank : ") + QString::number(number));
+            return;
+        }
+        if (write_to_file(image, bank.data(), proto::kBankSize) != proto::kBankSize) {
+            close_file(image);
+            reporting::fail(this, tr("Write error to file : ") + fileName);
+            return;
+        }
+        emit set_progress((i + 1) * proto::kBankSize, romSize);
+        if (isCanceled.load()) {
+            close_file(image);
+            reporting::finish(this, 0);
+            return;
+        }
+    }
+    close_file(image);
+
+    const qint64 seconds = stopwatch.elapsed() / 1000;
+    emit log(tr("Dump finished, time : ") + QString::number(seconds) + tr("S"));
+    reporting::finish(this, 1);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+
+class WriteFlashThread : public QThread {
+    Q_OBJECT
+public:
+    WriteFlashThread();
+
+signals:
+    void log(QString);
+    void set_progress(int ile, int max);
+    void error(int err);
+
+public slots:
+    void canceled();
+
+public:
+    std::atomic<int> isCanceled{0};
+    QString fileName;
+    bool verify = false;  // read back and compare after writing
+    bool stable = false;  // stable write mode whatever the flash chip
+    int fileSize = 0;     // bytes of the chosen file
+protected:
+    void run() override;
+};

@@ -1,0 +1,296 @@
+// The ROM dump worker against the simulated reader, driven without a window.
+#include "ReadROMThread.h"
+#include "devicelink.h"
+#include "signal_recorder.h"
+#include "sim_backend.h"
+
+#include <QtTest>
+
+namespace {
+
+constexpr int kBank = 65536;
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What a dump of `romSize` bytes must hold: the top banks of the 16 MB bank
+// space as the reader shows them (0xFF below the cartridge's own ROM).
+QByteArray expectedImage(const QByteArray& rom, int romSize)
+{
+    QByteArray space(256 * kBank - rom.size(), '\xFF');
+    space += rom;
+    return space.right(romSize);
+}
+
+QStringList progressOf(int banks, int romSize)
+{
+    QStringList out;
+    for (int i = 1; i <= banks; ++i)
+        out << QString("progress:%1/%2").arg(i * kBank).arg(romSize);
+    return out;
+}
+
+const QStringList kFailureEnd{"progress:1/1", "error:0"};
+
+struct DumpRun {
+    sim::ReaderOnDrive r;
+    ReadROMThread worker;
+    SignalRecorder recorder{&worker, &ReadROMThread::log};
+    QTemporaryDir dir;
+
+    DumpRun(int cartridgeBanks, const std::string& label = "WSC_READER",
+            const QByteArray& firmware = "WSC_FIRMWARE")
+        : r('F', label)
+    {
+        r.reader.setRom(sim::Reader::patternRom(cartridgeBanks));
+        r.reader.setFirmwareName(firmware);
+    }
+    ~DumpRun() { worker.wait(); }
+
+    QString path(const QString& name = "game.wsc") const { return dir.filePath(name); }
+
+    bool dump(int romSize, const QString& file)
+    {
+        worker.fileName = file;
+        worker.romSize = romSize;
+        worker.start();
+        const bool ended = recorder.waitForVerdict();
+        return worker.wait(60000) && ended;
+    }
+
+    QList<int> banksSelected() const
+    {
+        QList<int> banks;
+        for (const sim::Command& c : r.reader.commandsOf(proto::kClassCartridge,
+                                                         proto::kCmdWritePort))
+            if (c.address == proto::kRomBankAddress)
+                banks << c.value;
+        return banks;
+    }
+};
+
+void verifyFailureEnd(const QStringList& events, const QString& message)
+{
+    QVERIFY(events.size() >= 3);
+    QCOMPARE(events.mid(events.size() - 3), QStringList{"log:" + message} + kFailureEnd);
+    QVERIFY(events.filter("Dump finished").isEmpty());
+}
+
+} // namespace
+
+class TestReadROMThread : public QObject {
+    Q_OBJECT
+private slots:
+    void completeDump_data();
+    void completeDump();
+    void failingPrecondition_data();
+    void failingPrecondition();
+    void cancelDuringBank_data();
+    void cancelDuringBank();
+    void existingFileIsReplaced();
+    void failedStep_data();
+    void failedStep();
+    void secondRunUsesNewSettings();
+};
+
+void TestReadROMThread::completeDump_data()
+{
+    QTest::addColumn<int>("cartridgeBanks");
+    QTest::addColumn<int>("romSize");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("firstBank");
+
+    QTest::newRow("512 KB") << 8 << 524288 << "WSC_READER" << 248;
+    QTest::newRow("16 MB") << 256 << 16777216 << "WSC_READER" << 0;
+    QTest::newRow("512 KB of a 2 MB cartridge") << 32 << 524288 << "WSC_READER" << 248;
+    QTest::newRow("2 MB of a 512 KB cartridge") << 8 << 2097152 << "WSC_READER" << 224;
+    QTest::newRow("reader found under GEN only") << 8 << 524288 << "GEN_READER" << 248;
+}
+
+void TestReadROMThread::completeDump()
+{
+    QFETCH(int, cartridgeBanks);
+    QFETCH(int, romSize);
+    QFETCH(QString, label);
+    QFETCH(int, firstBank);
+
+    DumpRun run(cartridgeBanks, label.toStdString(), label.left(3).toLatin1() + "_FIRMWARE");
+    QVERIFY(run.dump(romSize, run.path()));
+
+    const int banks = romSize / kBank;
+    const QStringList events = run.recorder.events();
+    QCOMPARE(events.size(), banks + 4);
+    QCOMPARE(events.first(), QString("log:Start dumping,please wait"));
+    QCOMPARE(events.mid(1, banks), progressOf(banks, romSize));
+    QVERIFY2(QRegularExpression("^log:Dump finished, time : \\d+S$")
+                 .match(events[banks + 1]).hasMatch(),
+             qPrintable(events[banks + 1]));
+    QCOMPARE(events.mid(banks + 2), (QStringList{"progress:1/1", "error:1"}));
+
+    QList<int> expectedBanks;
+    for (int b = firstBank; b < 256; ++b)
+        expectedBanks << b;
+    QCOMPARE(run.banksSelected(), expectedBanks);
+    QCOMPARE(int(run.r.reader.commands.first().cmd), int(proto::kCmdInit));
+    QCOMPARE(run.r.reader.badSectors, 0);
+
+    const QByteArray image = readAll(run.path());
+    QCOMPARE(image.size(), romSize);
+    QVERIFY(image == expectedImage(run.r.reader.patternRom(cartridgeBanks), romSize));
+}
+
+void TestReadROMThread::failingPrecondition_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("no reader") << "no drive" << "Can not found WSC Driver.";
+    QTest::newRow("label matches, firmware does not") << "firmware" << "Can not found WSC Driver.";
+    QTest::newRow("init command refused") << "refuse" << "Initialize device error.";
+}
+
+void TestReadROMThread::failingPrecondition()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+
+    DumpRun run(8);
+    if (fault == "no drive")
+        run.r.drive->present = false;
+    else if (fault == "firmware")
+        run.r.reader.setFirmwareName("BOOT_LOADER");
+    else
+        run.r.reader.refuseCommandFile = true;
+
+    QVERIFY(run.dump(524288, run.path()));
+
+    QCOMPARE(run.recorder.events(), QStringList{"log:" + message} + kFailureEnd);
+    QVERIFY(!QFile::exists(run.path()));
+    QVERIFY(run.banksSelected().isEmpty());
+}
+
+void TestReadROMThread::cancelDuringBank_data()
+{
+    QTest::addColumn<int>("bank");
+    QTest::newRow("first bank") << 0;
+    QTest::newRow("bank 3") << 3;
+    QTest::newRow("last bank") << 7;
+}
+
+void TestReadROMThread::cancelDuringBank()
+{
+    QFETCH(int, bank);
+
+    DumpRun run(8);
+    // Cancel is pressed while bank `bank` is being read: the moment the
+    // reader has it selected.
+    run.r.reader.onCommand = [&](const sim::Command& c) {
+        if (c.cmd == proto::kCmdWritePort && c.value == 248 + bank) {
+            run.worker.canceled();
+            run.worker.canceled();  // a second click acts like one
+        }
+    };
+    QVERIFY(run.dump(524288, run.path()));
+
+    const QStringList events = run.recorder.events();
+    QCOMPARE(events, QStringList{"log:Start dumping,please wait"} + progressOf(bank + 1, 524288)
+                         + kFailureEnd);
+    const QByteArray image = readAll(run.path());
+    QCOMPARE(image.size(), (bank + 1) * kBank);
+    QVERIFY(image == expectedImage(run.r.reader.patternRom(8), 524288).left(image.size()));
+}
+
+void TestReadROMThread::existingFileIsReplaced()
+{
+    DumpRun run(8);
+    {
+        QFile old(run.path());
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(3 * 524288, 'x'));
+    }
+    QVERIFY(run.dump(524288, run.path()));
+    QVERIFY(readAll(run.path()) == run.r.reader.patternRom(8));
+}
+
+void TestReadROMThread::failedStep_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("banksDone");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("image cannot be created") << "no dir" << 0 << "Can not create file : ";
+    QTest::newRow("bank read short") << "short" << 0 << "Read error at ROM bank : 248";
+    QTest::newRow("reader vanishes mid-dump") << "vanish" << 2 << "Read error at ROM bank : 250";
+    QTest::newRow("bank select refused") << "refuse" << 2 << "Can not select ROM bank : 250";
+    QTest::newRow("disk full") << "full" << 0 << "Write error to file : /dev/full";
+}
+
+void TestReadROMThread::failedStep()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, banksDone);
+    QFETCH(QString, message);
+
+    DumpRun run(8);
+    QString file = run.path();
+    if (fault == "no dir") {
+        file = run.dir.filePath("missing/game.wsc");
+        message += file;
+    } else if (fault == "short") {
+        run.r.reader.memoryReadLimit = 65535;
+    } else if (fault == "full") {
+        if (!QFileInfo("/dev/full").isWritable())
+            QSKIP("no /dev/full here");
+        file = "/dev/full";
+    } else {
+        run.r.reader.onCommand = [&](const sim::Command& c) {
+            if (c.cmd != proto::kCmdWritePort)
+                return;
+            if (fault == "vanish" && c.value == 250)
+                run.r.drive->present = false;
+            if (fault == "refuse" && c.value == 249)
+                run.r.reader.refuseCommandFile = true;
+        };
+    }
+
+    QVERIFY(run.dump(524288, file));
+
+    const QStringList events = run.recorder.events();
+    QCOMPARE(events.first(), QString("log:Start dumping,please wait"));
+    verifyFailureEnd(events, message);
+    QCOMPARE(events.mid(1, events.size() - 4), progressOf(banksDone, 524288));
+    if (fault != "full")
+        QCOMPARE(readAll(file).size(), banksDone * kBank);
+}
+
+void TestReadROMThread::secondRunUsesNewSettings()
+{
+    DumpRun run(16);
+    // The first run is cancelled at its second bank ...
+    run.r.reader.onCommand = [&](const sim::Command& c) {
+        if (c.cmd == proto::kCmdWritePort && c.value == 249)
+            run.worker.canceled();
+    };
+    QVERIFY(run.dump(524288, run.path("first.wsc")));
+    QCOMPARE(readAll(run.path("first.wsc")).size(), 2 * kBank);
+
+    // ... the second, with another size and file, runs to its end: the
+    // earlier cancel does not reach it.
+    run.r.reader.onCommand = nullptr;
+    run.recorder.clear();
+    run.worker.fileName = run.path("second.wsc");
+    run.worker.romSize = 1048576;
+    run.worker.start();
+    QVERIFY(run.recorder.waitForVerdict(2));
+    QVERIFY(run.worker.wait(60000));
+
+    const QStringList events = run.recorder.events();
+    QCOMPARE(events.mid(events.size() - 2), (QStringList{"progress:1/1", "error:1"}));
+    QVERIFY(readAll(run.path("second.wsc")) == run.r.reader.patternRom(16));
+}
+
+QTEST_GUILESS_MAIN(TestReadROMThread)
+#include "tst_read_rom_thread.moc"

@@ -1,0 +1,106 @@
+// What the five worker classes share: their meta-object interface, the cancel
+// slot, and that an operation not built yet never reports success.
+#include "ReadROMThread.h"
+#include "ReadRamThread.h"
+#include "UpFWThread.h"
+#include "WriteFlashThread.h"
+#include "WriteRamThread.h"
+#include "signal_recorder.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+template <class W>
+QStringList runOnce(void (W::*line)(QString))
+{
+    W worker;
+    SignalRecorder recorder(&worker, line);
+    worker.start();
+    const bool ended = recorder.waitForVerdict();
+    worker.wait();
+    return ended ? recorder.events() : QStringList{"no verdict"};
+}
+
+std::unique_ptr<QThread> make(const QString& name)
+{
+    if (name == "ReadROMThread")
+        return std::make_unique<ReadROMThread>();
+    if (name == "ReadRamThread")
+        return std::make_unique<ReadRamThread>();
+    if (name == "WriteRamThread")
+        return std::make_unique<WriteRamThread>();
+    if (name == "WriteFlashThread")
+        return std::make_unique<WriteFlashThread>();
+    return std::make_unique<UpFWThread>();
+}
+
+} // namespace
+
+class TestWorkerFrame : public QObject {
+    Q_OBJECT
+private slots:
+    void interface_data();
+    void interface();
+    void cancelRaisesTheFlagOnly();
+    void unbuiltOperationsFail();
+};
+
+void TestWorkerFrame::interface_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("lineSignal");
+    QTest::newRow("ReadROMThread") << "ReadROMThread" << "log(QString)";
+    QTest::newRow("ReadRamThread") << "ReadRamThread" << "log(QString)";
+    QTest::newRow("WriteRamThread") << "WriteRamThread" << "log(QString)";
+    QTest::newRow("WriteFlashThread") << "WriteFlashThread" << "log(QString)";
+    QTest::newRow("UpFWThread") << "UpFWThread" << "show(QString)";
+}
+
+void TestWorkerFrame::interface()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, lineSignal);
+
+    const auto worker = make(name);
+    const QMetaObject* meta = worker->metaObject();
+    QCOMPARE(QString(meta->className()), name);
+    QCOMPARE(meta->superClass(), &QThread::staticMetaObject);
+    QVERIFY(worker->parent() == nullptr);
+
+    const int base = QThread::staticMetaObject.methodCount();
+    QCOMPARE(meta->methodCount(), base + 4);
+    const QStringList expected{lineSignal, "set_progress(int,int)", "error(int)", "canceled()"};
+    for (int i = 0; i < 4; ++i) {
+        const QMetaMethod m = meta->method(base + i);
+        QCOMPARE(QString(m.methodSignature()), expected[i]);
+        QCOMPARE(m.methodType(), i < 3 ? QMetaMethod::Signal : QMetaMethod::Slot);
+        QCOMPARE(m.access(), QMetaMethod::Public);
+    }
+    QCOMPARE(meta->method(base + 1).parameterNames(), (QList<QByteArray>{"ile", "max"}));
+    QCOMPARE(meta->method(base + 2).parameterNames(), (QList<QByteArray>{"err"}));
+    QCOMPARE(meta->propertyCount(), QThread::staticMetaObject.propertyCount());
+}
+
+void TestWorkerFrame::cancelRaisesTheFlagOnly()
+{
+    ReadROMThread worker;
+    QCOMPARE(worker.isCanceled.load(), 0);
+    QVERIFY(QMetaObject::invokeMethod(&worker, "canceled"));
+    QCOMPARE(worker.isCanceled.load(), 1);
+    QVERIFY(!worker.isRunning());
+}
+
+void TestWorkerFrame::unbuiltOperationsFail()
+{
+    const QStringList failure{"progress:1/1", "error:0"};
+    QCOMPARE(runOnce(&ReadRamThread::log), failure);
+    QCOMPARE(runOnce(&WriteRamThread::log), failure);
+    QCOMPARE(runOnce(&WriteFlashThread::log), failure);
+    QCOMPARE(runOnce(&UpFWThread::show), failure);
+}
+
+QTEST_GUILESS_MAIN(TestWorkerFrame)
+#include "tst_worker_frame.moc"
