@@ -47,6 +47,12 @@ private slots:
     void bouncedReads_data();
     void bouncedReads();
     void shortReadLeavesNoStaleBytes();
+    void zeroLengthReadStillAsksForABlock();
+    void fileReads_data();
+    void fileReads();
+    void wholeFileWrites_data();
+    void wholeFileWrites();
+    void imageFileWrites();
     void driveGone();
     void probeWithoutRootWritesNowhere();
 };
@@ -191,6 +197,7 @@ void TestCommandChannel::bouncedReads()
     QCOMPARE(r.reader.reads[0].file, file);
     QCOMPARE(int(r.reader.reads[0].offset), offset);
     QCOMPARE(int(r.reader.reads[0].length), askedOfSystem);
+    QVERIFY(r.reader.reads[0].uncached);
 
     QByteArray expected(length, '\0');
     r.reader.readFile(file, uint64_t(offset), expected.data(), size_t(length));
@@ -214,6 +221,133 @@ void TestCommandChannel::shortReadLeavesNoStaleBytes()
     QCOMPARE(small.mid(4), QByteArray(6, '\0'));
 }
 
+void TestCommandChannel::zeroLengthReadStillAsksForABlock()
+{
+    sim::ReaderOnDrive r;
+    QCOMPARE(read_dmp(0, nullptr, 0), 1024);
+    QCOMPARE(int(r.reader.reads.size()), 1);
+    QCOMPARE(int(r.reader.reads[0].length), 1024);
+}
+
+void TestCommandChannel::fileReads_data()
+{
+    QTest::addColumn<QString>("routine");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("result");
+
+    // The file holds 3000 bytes.
+    for (const QString routine : {"read_file_direct", "read_local_file", "read_file_at"}) {
+        const QByteArray r = routine.toLatin1();
+        QTest::newRow(r + " whole") << routine << "save.sav" << 0 << 3000 << 3000;
+        QTest::newRow(r + " at an odd offset") << routine << "save.sav" << 1001 << 700 << 700;
+        QTest::newRow(r + " past the end") << routine << "save.sav" << 2048 << 2048 << 952;
+        QTest::newRow(r + " beyond the end") << routine << "save.sav" << 4096 << 512 << 0;
+        QTest::newRow(r + " non-ASCII name") << routine << "セーブ データ.sav" << 512 << 512
+                                             << 512;
+        QTest::newRow(r + " missing file") << routine << "none.sav" << 0 << 512 << 0;
+    }
+}
+
+void TestCommandChannel::fileReads()
+{
+    QFETCH(QString, routine);
+    QFETCH(QString, name);
+    QFETCH(int, offset);
+    QFETCH(int, length);
+    QFETCH(int, result);
+
+    sim::ReaderOnDrive r;
+    QTemporaryDir dir;
+    const QByteArray content = junkBatch(6).left(3000);
+    for (const QString& n : {QString("save.sav"), QString("セーブ データ.sav")}) {
+        QFile f(dir.filePath(n));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    const QString path = dir.filePath(name);
+    QByteArray got(length, '\x55');
+    int n = 0;
+    if (routine == "read_file_at")
+        n = read_file_at(path.toLocal8Bit().constData(), got.data(), length, offset);
+    else if (routine == "read_file_direct")
+        n = read_file_direct(reinterpret_cast<const char16_t*>(path.utf16()), got.data(), length,
+                             offset);
+    else
+        n = read_local_file(reinterpret_cast<const char16_t*>(path.utf16()), got.data(), length,
+                            offset);
+    QCOMPARE(n, result);
+    QCOMPARE(got.left(n), content.mid(offset, n));
+}
+
+void TestCommandChannel::wholeFileWrites_data()
+{
+    QTest::addColumn<QString>("routine");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("oldSize");
+    QTest::addColumn<int>("length");
+
+    for (const QString routine : {"write_local_file", "write_file_all"}) {
+        const QByteArray r = routine.toLatin1();
+        QTest::newRow(r + " new file") << routine << "out.sav" << -1 << 2048;
+        QTest::newRow(r + " replaces a longer file") << routine << "out.sav" << 65536 << 100;
+        QTest::newRow(r + " non-ASCII name") << routine << "ゲーム.sav" << -1 << 512;
+        QTest::newRow(r + " empties a file") << routine << "out.sav" << 512 << 0;
+    }
+}
+
+void TestCommandChannel::wholeFileWrites()
+{
+    QFETCH(QString, routine);
+    QFETCH(QString, name);
+    QFETCH(int, oldSize);
+    QFETCH(int, length);
+
+    sim::ReaderOnDrive r;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    if (oldSize >= 0) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(oldSize, 'o'));
+    }
+    const QByteArray data = junkBatch(4).left(length);
+    const int n = routine == "write_file_all"
+                      ? write_file_all(path.toLocal8Bit().constData(), data.constData(), length)
+                      : write_local_file(reinterpret_cast<const char16_t*>(path.utf16()),
+                                         data.constData(), length);
+    QCOMPARE(n, length);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), data);
+}
+
+void TestCommandChannel::imageFileWrites()
+{
+    sim::ReaderOnDrive r;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("image.wsc");
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(5000, 'o'));
+    }
+    const QByteArray data = junkBatch(4);
+    platform::File* handle = create_file(path.toLocal8Bit().constData());
+    QVERIFY(handle);
+    QCOMPARE(write_to_file(handle, data.constData(), 1000), 1000);
+    QCOMPARE(write_to_file(handle, data.constData() + 1000, 1048), 1048);
+    QCOMPARE(close_file(handle), 0);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), data.left(2048));
+
+    QVERIFY(!create_file(dir.filePath("missing/image.wsc").toLocal8Bit().constData()));
+    QCOMPARE(write_to_file(nullptr, data.constData(), 16), 0);
+    QCOMPARE(close_file(nullptr), 0);
+}
+
 void TestCommandChannel::driveGone()
 {
     sim::ReaderOnDrive r;
@@ -221,6 +355,7 @@ void TestCommandChannel::driveGone()
     QByteArray batch = junkBatch(1);
     auto* data = reinterpret_cast<uint8_t*>(batch.data());
     QByteArray buffer(2048, '\x55');
+    std::memset(answerBuffer, 0xA5, sizeof answerBuffer);
 
     QCOMPARE(write_command_batch(data, 512), 0);
     QCOMPARE(write_command_file(data, 512), 0);
@@ -233,6 +368,7 @@ void TestCommandChannel::driveGone()
     QCOMPARE(read_file_direct(u"F:\\Z-DRIVER.DMP", buffer.data(), 1024, 0), 0);
     QCOMPARE(read_file_at("F:\\DUMP.ROM", buffer.data(), 1024, 0), 0);
     QCOMPARE(buffer, QByteArray(2048, '\0'));
+    QCOMPARE(QByteArray(reinterpret_cast<char*>(answerBuffer), 1024), QByteArray(1024, '\xA5'));
     QVERIFY(r.reader.batches.isEmpty());
 }
 

@@ -397,7 +397,7 @@ void TestLinuxBackend::driveSource_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("unset: mount table") << false << QByteArray() << "CDEFG";
-    QTest::newRow("empty: mount table") << true << QByteArray("") << "CDEFG";
+    QTest::newRow("set but empty: no drives") << true << QByteArray("") << "";
     QTest::newRow("set: only the listed drives") << true << QByteArray("Q:fixed::/q") << "Q";
     QTest::newRow("set but all malformed: no drives") << true << QByteArray("nonsense") << "";
 }

@@ -50,19 +50,21 @@ int read_uncached(const std::string& path, void* buffer, int length, int offset)
 int read_bounced(const std::string& path, int offset, uint8_t* buffer, int length,
                  uint8_t* bounce, int bounceFrom)
 {
-    if (length <= 0 || !buffer)
+    if (length < 0 || (length > 0 && !buffer))
         return 0;
     int got;
     int usable;
     if (length < bounceFrom) {
         got = read_uncached(path, bounce, proto::kBounceSize, offset);
         usable = std::min(got, length);
-        std::memcpy(buffer, bounce, size_t(usable));
+        if (usable > 0)
+            std::memcpy(buffer, bounce, size_t(usable));
     } else {
         got = read_uncached(path, buffer, length, offset);
         usable = got;
     }
-    std::memset(buffer + usable, 0, size_t(length - usable));
+    if (length > usable)
+        std::memset(buffer + usable, 0, size_t(length - usable));
     return got;
 }
 

@@ -358,7 +358,7 @@ std::vector<DriveEntry> drivesFromMounts(const std::vector<MountEntry>& mounts,
 
 DriveTable loadDriveTable(const SystemRoots& roots, const char* driveList)
 {
-    if (driveList && *driveList)
+    if (driveList)
         return DriveTable(parseDriveList(driveList));
     const std::string mountInfo = completeLines(
         readText(roots.proc + "/self/mountinfo", kMountInfoLimit), kMountInfoLimit);

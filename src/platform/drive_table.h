@@ -94,8 +94,8 @@ std::vector<DriveEntry> drivesFromMounts(const std::vector<MountEntry>& mounts,
                                          const SystemRoots& roots);
 
 // `driveList` is the value of ZARVO_DRIVES (nullptr when unset). When it is
-// set and not empty it alone defines the drives; otherwise the mount table
-// under `roots` does.
+// set, even to an empty string, it alone defines the drives; otherwise the
+// mount table under `roots` does.
 DriveTable loadDriveTable(const SystemRoots& roots, const char* driveList);
 
 // loadDriveTable for this process: real roots and the environment.

@@ -56,7 +56,6 @@ int64_t Backend::readFile(const std::string& path, uint64_t offset, void* buffer
     char letter = 0;
     std::string name;
     if (!platform::splitDrivePath(path, letter, name)) {
-        nativeUncachedReads += uncached ? 1 : 0;
         return platform::native::readFile(path, offset, buffer, length, uncached);
     }
     Drive* d = drive(letter);
@@ -64,7 +63,7 @@ int64_t Backend::readFile(const std::string& path, uint64_t offset, void* buffer
         return platform::kCannotOpen;
     accesses.append({letter, name, false});
     if (d->reader)
-        return d->reader->readFile(name, offset, buffer, length);
+        return d->reader->readFile(name, offset, buffer, length, uncached);
     auto it = d->files.find(name);
     if (it == d->files.end())
         return platform::kCannotOpen;

@@ -52,8 +52,6 @@ public:
 
     // Every open of a file on a virtual drive, in order.
     QList<Access> accesses;
-    // Reads of the test's own files that asked for the uncached path.
-    int nativeUncachedReads = 0;
 
 private:
     std::map<char, std::unique_ptr<Drive>> drives_;

@@ -128,9 +128,10 @@ QByteArray Reader::answerFile() const
     return file;
 }
 
-int64_t Reader::readFile(const std::string& file, uint64_t offset, void* buffer, size_t length)
+int64_t Reader::readFile(const std::string& file, uint64_t offset, void* buffer, size_t length,
+                         bool uncached)
 {
-    reads.append({file, offset, length});
+    reads.append({file, offset, length, uncached});
     auto* out = static_cast<uint8_t*>(buffer);
     if (file == proto::kAnswerFile) {
         const QByteArray content = answerFile();

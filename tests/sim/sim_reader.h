@@ -29,6 +29,7 @@ struct ReadRequest {
     std::string file;
     uint64_t offset = 0;
     size_t length = 0;
+    bool uncached = true;  // the system was asked to bypass its cache
 };
 
 class Reader {
@@ -51,7 +52,8 @@ public:
     static QByteArray patternRom(int banks);
 
     // The file interface the simulated drive hands over.
-    int64_t readFile(const std::string& file, uint64_t offset, void* buffer, size_t length);
+    int64_t readFile(const std::string& file, uint64_t offset, void* buffer, size_t length,
+                     bool uncached = true);
     // False when the command file is refused (nothing carried out).
     bool writeCommandFile(const void* data, size_t length);
 
