@@ -25,4 +25,4 @@ echo "== ThreadSanitizer build of the worker tests"
 # reports; our code synchronises with std primitives that TSan can see.
 bash "$here/scripts/build.sh" "$here/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DZARVO_SANITIZE=thread
 TSAN_OPTIONS=ignore_noninstrumented_modules=1:halt_on_error=1 \
-    ctest --test-dir "$here/build-tsan" --output-on-failure -j "$jobs" -R 'thread|worker'
+    ctest --test-dir "$here/build-tsan" --output-on-failure -j "$jobs" -R 'thread|worker|reader_directory'

@@ -94,6 +94,7 @@ private slots:
     void failedStep_data();
     void failedStep();
     void secondRunUsesNewSettings();
+    void linesComeFromTheWorkersContext();
 };
 
 void TestReadROMThread::completeDump_data()
@@ -102,12 +103,19 @@ void TestReadROMThread::completeDump_data()
     QTest::addColumn<int>("romSize");
     QTest::addColumn<QString>("label");
     QTest::addColumn<int>("firstBank");
+    QTest::addColumn<QString>("timeLine");
 
-    QTest::newRow("512 KB") << 8 << 524288 << "WSC_READER" << 248;
-    QTest::newRow("16 MB") << 256 << 16777216 << "WSC_READER" << 0;
-    QTest::newRow("512 KB of a 2 MB cartridge") << 32 << 524288 << "WSC_READER" << 248;
-    QTest::newRow("2 MB of a 512 KB cartridge") << 8 << 2097152 << "WSC_READER" << 224;
-    QTest::newRow("reader found under GEN only") << 8 << 524288 << "GEN_READER" << 248;
+    // A dump of less than a second shows 0 seconds.
+    const QString underASecond = "^log:Dump finished, time : 0S$";
+    QTest::newRow("512 KB") << 8 << 524288 << "WSC_READER" << 248 << underASecond;
+    QTest::newRow("16 MB") << 256 << 16777216 << "WSC_READER" << 0
+                           << "^log:Dump finished, time : \\d+S$";
+    QTest::newRow("512 KB of a 2 MB cartridge") << 32 << 524288 << "WSC_READER" << 248
+                                                << underASecond;
+    QTest::newRow("2 MB of a 512 KB cartridge") << 8 << 2097152 << "WSC_READER" << 224
+                                                << underASecond;
+    QTest::newRow("reader found under GEN only") << 8 << 524288 << "GEN_READER" << 248
+                                                 << underASecond;
 }
 
 void TestReadROMThread::completeDump()
@@ -116,8 +124,14 @@ void TestReadROMThread::completeDump()
     QFETCH(int, romSize);
     QFETCH(QString, label);
     QFETCH(int, firstBank);
+    QFETCH(QString, timeLine);
 
     DumpRun run(cartridgeBanks, label.toStdString(), label.left(3).toLatin1() + "_FIRMWARE");
+    QList<int> readsBeforeSelect;
+    run.r.reader.onCommand = [&](const sim::Command& c) {
+        if (c.cmd == proto::kCmdWritePort)
+            readsBeforeSelect << run.r.reader.reads.size();
+    };
     QVERIFY(run.dump(romSize, run.path()));
 
     const int banks = romSize / kBank;
@@ -125,8 +139,7 @@ void TestReadROMThread::completeDump()
     QCOMPARE(events.size(), banks + 4);
     QCOMPARE(events.first(), QString("log:Start dumping,please wait"));
     QCOMPARE(events.mid(1, banks), progressOf(banks, romSize));
-    QVERIFY2(QRegularExpression("^log:Dump finished, time : \\d+S$")
-                 .match(events[banks + 1]).hasMatch(),
+    QVERIFY2(QRegularExpression(timeLine).match(events[banks + 1]).hasMatch(),
              qPrintable(events[banks + 1]));
     QCOMPARE(events.mid(banks + 2), (QStringList{"progress:1/1", "error:1"}));
 
@@ -134,8 +147,23 @@ void TestReadROMThread::completeDump()
     for (int b = firstBank; b < 256; ++b)
         expectedBanks << b;
     QCOMPARE(run.banksSelected(), expectedBanks);
+    // Each bank costs its bank-register write and one uncached 64 KB read of
+    // the ROM window, in that order; before them only the init command and
+    // the firmware-name read of the discovery.
+    QCOMPARE(run.r.reader.commands.size(), 1 + banks);
     QCOMPARE(int(run.r.reader.commands.first().cmd), int(proto::kCmdInit));
     QCOMPARE(run.r.reader.badSectors, 0);
+    const QList<sim::ReadRequest>& reads = run.r.reader.reads;
+    QCOMPARE(reads.size(), 1 + banks);
+    QCOMPARE(reads[0].file, std::string(proto::kAnswerFile));
+    for (int i = 0; i < banks; ++i) {
+        QCOMPARE(readsBeforeSelect[i], 1 + i);
+        QCOMPARE(reads[1 + i].file, std::string(proto::kMemoryFile));
+        QCOMPARE(reads[1 + i].offset, uint64_t(proto::kRomWindow));
+        QCOMPARE(reads[1 + i].length, size_t(kBank));
+    }
+    for (const sim::ReadRequest& read : reads)
+        QVERIFY(read.uncached);
 
     const QByteArray image = readAll(run.path());
     QCOMPARE(image.size(), romSize);
@@ -145,16 +173,22 @@ void TestReadROMThread::completeDump()
 void TestReadROMThread::failingPrecondition_data()
 {
     QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("romSize");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("no reader") << "no drive" << "Can not found WSC Driver.";
-    QTest::newRow("label matches, firmware does not") << "firmware" << "Can not found WSC Driver.";
-    QTest::newRow("init command refused") << "refuse" << "Initialize device error.";
+    QTest::newRow("no reader") << "no drive" << 524288 << "Can not found WSC Driver.";
+    QTest::newRow("label matches, firmware does not")
+        << "firmware" << 524288 << "Can not found WSC Driver.";
+    QTest::newRow("init command refused") << "refuse" << 524288 << "Initialize device error.";
+    QTest::newRow("ROM size 0") << "" << 0 << "ROM size error : 0";
+    QTest::newRow("ROM size not whole banks") << "" << 100000 << "ROM size error : 100000";
+    QTest::newRow("ROM size above 16 MB") << "" << 33554432 << "ROM size error : 33554432";
 }
 
 void TestReadROMThread::failingPrecondition()
 {
     QFETCH(QString, fault);
+    QFETCH(int, romSize);
     QFETCH(QString, message);
 
     DumpRun run(8);
@@ -162,10 +196,10 @@ void TestReadROMThread::failingPrecondition()
         run.r.drive->present = false;
     else if (fault == "firmware")
         run.r.reader.setFirmwareName("BOOT_LOADER");
-    else
+    else if (fault == "refuse")
         run.r.reader.refuseCommandFile = true;
 
-    QVERIFY(run.dump(524288, run.path()));
+    QVERIFY(run.dump(romSize, run.path()));
 
     QCOMPARE(run.recorder.events(), QStringList{"log:" + message} + kFailureEnd);
     QVERIFY(!QFile::exists(run.path()));
@@ -290,6 +324,32 @@ void TestReadROMThread::secondRunUsesNewSettings()
     const QStringList events = run.recorder.events();
     QCOMPARE(events.mid(events.size() - 2), (QStringList{"progress:1/1", "error:1"}));
     QVERIFY(readAll(run.path("second.wsc")) == run.r.reader.patternRom(16));
+}
+
+namespace {
+// Marks every text with the context it was looked up in.
+class ContextMarker : public QTranslator {
+public:
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        return QString("[%1]%2").arg(context, source);
+    }
+    bool isEmpty() const override { return false; }
+};
+} // namespace
+
+void TestReadROMThread::linesComeFromTheWorkersContext()
+{
+    ContextMarker marker;
+    QCoreApplication::installTranslator(&marker);
+    DumpRun run(8);
+    const bool ran = run.dump(524288, run.path());
+    QCoreApplication::removeTranslator(&marker);
+    QVERIFY(ran);
+
+    const QStringList lines = run.recorder.events().filter(QRegularExpression("^log:"));
+    QCOMPARE(lines, (QStringList{"log:[ReadROMThread]Start dumping,please wait",
+                                 "log:[ReadROMThread]Dump finished, time : 0[ReadROMThread]S"}));
 }
 
 QTEST_GUILESS_MAIN(TestReadROMThread)

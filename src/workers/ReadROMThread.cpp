@@ -8,7 +8,8 @@
 
 #include <QElapsedTimer>
 
-#include <vector>
+#include <memory>
+#include <new>
 
 ReadROMThread::ReadROMThread() = default;
 
@@ -21,6 +22,13 @@ void ReadROMThread::run()
 {
     isCanceled.store(0);
 
+    // The bank register reaches 256 banks of 64 KB: any other size would give
+    // an empty image or wrap around the bank numbers, yet end as a success.
+    const int banks = romSize / proto::kBankSize;
+    if (romSize % proto::kBankSize != 0 || banks < 1 || banks > proto::kBankCount) {
+        reporting::fail(this, tr("ROM size error : ") + QString::number(romSize));
+        return;
+    }
     if (!find_drive("WSC") && !find_drive("GEN")) {
         reporting::fail(this, tr("Can not found WSC Driver."));
         return;
@@ -30,7 +38,11 @@ void ReadROMThread::run()
         return;
     }
 
-    std::vector<uint8_t> bank(proto::kBankSize);
+    std::unique_ptr<uint8_t[]> bank(new (std::nothrow) uint8_t[proto::kBankSize]);
+    if (!bank) {
+        reporting::fail(this, tr("Not enough memory."));
+        return;
+    }
     emit log(tr("Start dumping,please wait"));
 
     QElapsedTimer stopwatch;
@@ -41,24 +53,24 @@ void ReadROMThread::run()
         return;
     }
 
-    const int banks = romSize / proto::kBankSize;
     const int firstBank = proto::kBankCount - banks;
     for (int i = 0; i < banks; ++i) {
         // Every bank must arrive whole and from the bank asked for: an image
         // with a gap or a repeated bank would pass for a good dump.
         const int number = firstBank + i;
-        if (cart_write_port(int(proto::kRomBankAddress), uint16_t(number)) == 0) {
+        if (cart_write_port(int(proto::kRomBankAddress), uint16_t(number))
+            != proto::kSectorSize) {
             close_file(image);
             reporting::fail(this, tr("Can not select ROM bank : ") + QString::number(number));
             return;
         }
-        if (read_dump_rom(int(proto::kRomWindow), bank.data(), proto::kBankSize)
+        if (read_dump_rom(int(proto::kRomWindow), bank.get(), proto::kBankSize)
             != proto::kBankSize) {
             close_file(image);
             reporting::fail(this, tr("Read error at ROM bank : ") + QString::number(number));
             return;
         }
-        if (write_to_file(image, bank.data(), proto::kBankSize) != proto::kBankSize) {
+        if (write_to_file(image, bank.get(), proto::kBankSize) != proto::kBankSize) {
             close_file(image);
             reporting::fail(this, tr("Write error to file : ") + fileName);
             return;
