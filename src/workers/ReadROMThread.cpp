@@ -53,28 +53,24 @@ void ReadROMThread::run()
         return;
     }
 
+    // A failed step closes the image before its line and verdict go out.
+    const auto failBank = [&](const QString& message) {
+        close_file(image);
+        reporting::fail(this, message);
+    };
     const int firstBank = proto::kBankCount - banks;
     for (int i = 0; i < banks; ++i) {
         // Every bank must arrive whole and from the bank asked for: an image
         // with a gap or a repeated bank would pass for a good dump.
         const int number = firstBank + i;
         if (cart_write_port(int(proto::kRomBankAddress), uint16_t(number))
-            != proto::kSectorSize) {
-            close_file(image);
-            reporting::fail(this, tr("Can not select ROM bank : ") + QString::number(number));
-            return;
-        }
+            != proto::kSectorSize)
+            return failBank(tr("Can not select ROM bank : ") + QString::number(number));
         if (read_dump_rom(int(proto::kRomWindow), bank.get(), proto::kBankSize)
-            != proto::kBankSize) {
-            close_file(image);
-            reporting::fail(this, tr("Read error at ROM bank : ") + QString::number(number));
-            return;
-        }
-        if (write_to_file(image, bank.get(), proto::kBankSize) != proto::kBankSize) {
-            close_file(image);
-            reporting::fail(this, tr("Write error to file : ") + fileName);
-            return;
-        }
+            != proto::kBankSize)
+            return failBank(tr("Read error at ROM bank : ") + QString::number(number));
+        if (write_to_file(image, bank.get(), proto::kBankSize) != proto::kBankSize)
+            return failBank(tr("Write error to file : ") + fileName);
         emit set_progress((i + 1) * proto::kBankSize, romSize);
         if (isCanceled.load()) {
             close_file(image);
