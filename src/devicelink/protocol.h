@@ -71,5 +71,33 @@ constexpr uint32_t kSramBankAddress = portAddress(kPortSramBank);  // 0xC0001
 constexpr uint32_t kRomBankAddress = portAddress(kPortRomBank);    // 0xC0002
 constexpr int kBankSize = 0x10000;
 constexpr int kBankCount = 256;
+constexpr uint16_t kLastRomBank = kBankCount - 1;  // the bank that holds a ROM's end
+
+// Flash chip command cycles: word writes (command 0x07) into the ROM window,
+// which the chip on a rewritable cartridge decodes.
+constexpr uint32_t kFlashUnlockAddress1 = 0x20AAA;  // first and third cycle
+constexpr uint32_t kFlashUnlockAddress2 = 0x20555;  // second cycle
+constexpr uint16_t kFlashUnlock1 = 0xAA;
+constexpr uint16_t kFlashUnlock2 = 0x55;
+constexpr uint16_t kFlashAutoselect = 0x90;  // third cycle: product identification
+constexpr uint16_t kFlashReadReset = 0xF0;   // back to reading the cells
+constexpr uint32_t kFlashResetAddress = kRomWindow;
+
+// The chip's identification as it shows in the ROM window in autoselect mode.
+constexpr uint32_t kFlashIdAddress = kRomWindow;
+constexpr int kFlashIdBlockSize = 1024;    // read in one go from the memory file
+constexpr int kFlashIdMakerOffset = 0;     // low byte of word 0
+constexpr int kFlashIdDeviceOffset = 2;    // low byte of word 1
+constexpr int kFlashIdRepeatOffset = 32;   // a chip repeats its ID words here...
+constexpr int kFlashIdCompareLength = 8;   // ...at least this far
+
+// The cartridge footer: the last bytes of the address space, the game's own
+// description of its ROM and save memory.
+constexpr uint32_t kFooterAddress = 0xFFFF6;
+constexpr int kFooterSize = 10;
+constexpr int kFooterInBlock = int(kFooterAddress - kFooterBlock);  // 1014
+constexpr int kFooterRomSizeOffset = 4;
+constexpr int kFooterSaveOffset = 5;
+static_assert(kFooterAddress + kFooterSize == kAddressSpaceSize, "the footer ends the space");
 
 } // namespace proto

@@ -47,6 +47,8 @@ QByteArray Reader::patternRom(int banks)
 
 void Reader::setRom(const QByteArray& rom) { rom_ = rom; }
 void Reader::setSram(const QByteArray& sram) { sram_ = sram; }
+void Reader::setFlashChip(uint8_t maker, uint8_t device) { flash_.emplace(maker, device); }
+void Reader::removeFlashChip() { flash_.reset(); }
 void Reader::setDeviceName(const QByteArray& name) { deviceName_ = name; }
 void Reader::setDeviceId(const QByteArray& id) { deviceId_ = id; }
 void Reader::setFirmwareName(const QByteArray& name) { firmwareName_ = name; }
@@ -62,8 +64,15 @@ QList<Command> Reader::commandsOf(uint8_t cls, uint8_t cmd) const
 
 // ---- the memory file ------------------------------------------------------
 
+bool Reader::romShowsCells() const
+{
+    return !flash_ || flash_->showsCells();
+}
+
 uint8_t Reader::romByte(int bank, int offset) const
 {
+    if (!romShowsCells())
+        return flash_->idByte(uint32_t(offset));
     const int banks = rom_.size() / proto::kBankSize;
     const int first = proto::kBankCount - banks;
     if (bank < first)
@@ -97,7 +106,7 @@ void Reader::copyMemory(uint32_t address, uint8_t* out, size_t length) const
     // go so the model costs no more than the reader's own transfer.
     const int banks = rom_.size() / proto::kBankSize;
     const bool inRomWindow = (address >> 16) == 0x2 && ((address + length - 1) >> 16) == 0x2;
-    if (inRomWindow && romBank_ >= proto::kBankCount - banks) {
+    if (inRomWindow && romBank_ >= proto::kBankCount - banks && romShowsCells()) {
         const int bankStart = (romBank_ - (proto::kBankCount - banks)) * proto::kBankSize;
         std::memcpy(out, rom_.constData() + bankStart + (address & 0xFFFF), length);
         return;
@@ -234,6 +243,11 @@ void Reader::onWriteMemory(const Command& c)
 
 void Reader::onWriteWord(const Command& c)
 {
+    if ((c.address >> 16) == (proto::kRomWindow >> 16)) {
+        if (flash_)
+            flash_->write(c.address - proto::kRomWindow, c.value);
+        return;
+    }
     writeMemoryByte(c.address, uint8_t(c.value & 0xFF));
     writeMemoryByte(c.address + 1, uint8_t(c.value >> 8));
 }

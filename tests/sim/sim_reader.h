@@ -5,12 +5,15 @@
 // name) and DUMP.ROM (the cartridge address space).
 #pragma once
 
+#include "sim_flash.h"
+
 #include <QByteArray>
 #include <QList>
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace sim {
@@ -43,6 +46,11 @@ public:
     // 256 banks; the save memory starts at SRAM bank 0.
     void setRom(const QByteArray& rom);
     void setSram(const QByteArray& sram);
+    // A rewritable cartridge: its ROM sits in a flash chip that takes the
+    // word writes into the ROM window as commands. Without one (the default)
+    // the ROM is a mask ROM that ignores them.
+    void setFlashChip(uint8_t maker, uint8_t device);
+    void removeFlashChip();
     QByteArray sram() const { return sram_; }
     void setDeviceName(const QByteArray& name);   // information block, offset 0
     void setDeviceId(const QByteArray& id);       // information block 512 and get-ID answer
@@ -99,9 +107,11 @@ private:
     void copyMemory(uint32_t address, uint8_t* out, size_t length) const;
     void writeMemoryByte(uint32_t address, uint8_t value);
     uint8_t romByte(int bank, int offset) const;
+    bool romShowsCells() const;
     QByteArray answerFile() const;
 
     QByteArray rom_;
+    std::optional<FlashChip> flash_;
     QByteArray sram_;
     QByteArray answer_;  // 8192-byte answer area
     QByteArray deviceName_;

@@ -1,0 +1,414 @@
+// Flash-chip detection against the simulated reader, the decision on the ID
+// block, and the footer decoding.
+#include "devicelink.h"
+#include "sim_backend.h"
+
+#include <QtTest>
+
+#include <cstring>
+
+namespace {
+
+// What a field of a record holds when the call did not write it.
+constexpr int32_t kUntouched = 0x5A5A5A5A;
+
+// The save write treats a file of up to this many bytes as an EEPROM image
+// and a larger one as SRAM.
+constexpr int32_t kLargestEepromImage = 2048;
+
+constexpr int kRomBanks = 2;
+constexpr int kPatternRom = -1;  // a fill of the ROM column: sim::Reader::patternRom
+constexpr int kNoChip = -1;
+constexpr int kWholeRead = -1;   // the memory file delivers every byte asked for
+
+using Cycle = QPair<int, int>;  // cartridge address, word written
+
+FlashInfo untouchedFlashInfo(bool valid)
+{
+    return FlashInfo{kUntouched, kUntouched, kUntouched, kUntouched, valid};
+}
+
+// The expectation columns shared by the detection and the decoder tables.
+void addFlashInfoColumns()
+{
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("speedClass");
+    QTest::addColumn<int>("makerId");
+    QTest::addColumn<int>("deviceId");
+}
+
+void compareFlashInfo(int got, const FlashInfo& info)
+{
+    QFETCH(int, result);
+    QFETCH(bool, valid);
+    QFETCH(int, size);
+    QFETCH(int, speedClass);
+    QFETCH(int, makerId);
+    QFETCH(int, deviceId);
+    QCOMPARE(got, result);
+    QCOMPARE(info.valid, valid);
+    QCOMPARE(info.size, size);
+    QCOMPARE(info.speedClass, speedClass);
+    QCOMPARE(info.makerId, makerId);
+    QCOMPARE(info.deviceId, deviceId);
+}
+
+QByteArray romOf(int fill)
+{
+    return fill == kPatternRom ? sim::Reader::patternRom(kRomBanks)
+                               : QByteArray(kRomBanks * proto::kBankSize, char(fill));
+}
+
+// The ROM window's first bytes as the memory file shows them now.
+QByteArray romWindow(int length)
+{
+    QByteArray window(length, '\0');
+    cart_read_rom(int(proto::kRomWindow), window.data(), window.size());
+    return window;
+}
+
+bool wholeBanksOfTheSpace(int32_t size)
+{
+    return size > 0 && size % proto::kBankSize == 0
+        && size <= proto::kBankCount * proto::kBankSize;
+}
+
+// The ID words of a chip, as the simulated chip lays them out.
+QByteArray idPattern(uint8_t maker, uint8_t device, int length)
+{
+    QByteArray pattern(int(sim::FlashChip::kIdPatternBytes), '\0');
+    pattern[0] = char(maker);
+    pattern[2] = char(device);
+    return pattern.repeated(length / pattern.size());
+}
+
+// A 40-byte block whose first 8 bytes repeat at byte 32.
+QByteArray repeatedId(const QByteArray& first8)
+{
+    return first8 + QByteArray(24, '\x33') + first8;
+}
+
+// parse_header on a blank footer but for one code.
+GameInfo parseFooterWith(int offset, uint8_t code)
+{
+    uint8_t footer[proto::kFooterSize] = {};
+    footer[offset] = code;
+    GameInfo info{};
+    parse_header(footer, &info);
+    return info;
+}
+
+QString hex(uint32_t value, int digits)
+{
+    return QString::number(value, 16).toUpper().rightJustified(digits, QLatin1Char('0'));
+}
+
+// Every command that reaches the reader, with the number of reads of its
+// files before it.
+struct TracedReader {
+    TracedReader()
+    {
+        r.reader.onCommand = [this](const sim::Command& c) {
+            trace << QStringLiteral("%1 %2 %3, %4 reads")
+                         .arg(hex(c.cmd, 2), hex(c.address, 5), hex(c.value, 4))
+                         .arg(r.reader.reads.size());
+        };
+    }
+    sim::ReaderOnDrive r;
+    QStringList trace;
+};
+
+} // namespace
+
+class TestFlashInfo : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { std::strcpy(drivePath, "F:"); }
+
+    void detectFlash_data();
+    void detectFlash();
+    void decodeFlashId_data();
+    void decodeFlashId();
+    void simulatedChipNeedsTheWholeEntry_data();
+    void simulatedChipNeedsTheWholeEntry();
+    void parseHeader_data();
+    void parseHeader();
+    void tablesFitTheirUsers();
+};
+
+void TestFlashInfo::detectFlash_data()
+{
+    QTest::addColumn<int>("maker");
+    QTest::addColumn<int>("device");
+    QTest::addColumn<int>("romFill");
+    QTest::addColumn<int>("memoryReadLimit");
+    addFlashInfoColumns();
+
+    const int U = kUntouched;
+    const int MB = 1024 * 1024;
+    const int P = kPatternRom;
+    const int W = kWholeRead;
+    // maker, device, ROM fill, read limit; then result, valid, size, speed, maker, device
+    QTest::newRow("20 CA: 4 MB high") << 0x20 << 0xCA << P << W << 1 << true << 4 * MB << 1 << U << U;
+    QTest::newRow("20 CB: 4 MB high") << 0x20 << 0xCB << P << W << 1 << true << 4 * MB << 1 << U << U;
+    QTest::newRow("20 ED: 8 MB high") << 0x20 << 0xED << P << W << 1 << true << 8 * MB << 1 << U << U;
+    QTest::newRow("20 FD: 8 MB high") << 0x20 << 0xFD << P << W << 1 << true << 8 * MB << 1 << U << U;
+    QTest::newRow("01 7E: 8 MB fast") << 0x01 << 0x7E << P << W << 1 << true << 8 * MB << 2 << U << U;
+    QTest::newRow("04 0C: 512 KB low") << 0x04 << 0x0C << P << W << 1 << true << MB / 2 << 0 << U << U;
+    QTest::newRow("C2 4F: unknown") << 0xC2 << 0x4F << P << W << 1 << true << 0 << 0 << 194 << 79;
+    QTest::newRow("known maker, other device")
+        << 0x20 << 0xCC << P << W << 1 << true << 0 << 0 << 0x20 << 0xCC;
+    QTest::newRow("known device, other maker")
+        << 0x01 << 0xED << P << W << 1 << true << 0 << 0 << 0x01 << 0xED;
+    QTest::newRow("no chip, ROM all FF") << kNoChip << 0 << 0xFF << W << 0 << false << U << U << U << U;
+    QTest::newRow("no chip, ROM all 00") << kNoChip << 0 << 0x00 << W << 0 << false << U << U << U << U;
+    QTest::newRow("no chip, game ROM") << kNoChip << 0 << P << W << 0 << false << U << U << U << U;
+    QTest::newRow("memory read delivers nothing")
+        << 0x20 << 0xED << P << 0 << 0 << false << U << U << U << U;
+    QTest::newRow("memory read stops at the repeat")
+        << 0x20 << 0xED << P << 32 << 0 << false << U << U << U << U;
+}
+
+void TestFlashInfo::detectFlash()
+{
+    QFETCH(int, maker);
+    QFETCH(int, device);
+    QFETCH(int, romFill);
+    QFETCH(int, memoryReadLimit);
+    QFETCH(bool, valid);
+
+    TracedReader t;
+    sim::Reader& reader = t.r.reader;
+    const QByteArray rom = romOf(romFill);
+    reader.setRom(rom);
+    if (maker != kNoChip)
+        reader.setFlashChip(uint8_t(maker), uint8_t(device));
+    reader.memoryReadLimit = memoryReadLimit;
+    // Another bank in the window before: the detection must choose its own.
+    QCOMPARE(cart_write_port(int(proto::kRomBankAddress), 3), 512);
+    t.trace.clear();
+
+    FlashInfo info = untouchedFlashInfo(!valid);
+    compareFlashInfo(detect_flash(&info), info);
+    if (QTest::currentTestFailed())
+        return;
+
+    const QStringList expected = {
+        "09 C0002 00FF, 0 reads",
+        "07 20AAA 00AA, 0 reads",
+        "07 20555 0055, 0 reads",
+        "07 20AAA 0090, 0 reads",
+        "07 20000 00F0, 1 reads",  // right after the read, whatever it gave
+    };
+    QCOMPARE(t.trace, expected);
+    QCOMPARE(reader.reads.size(), 1);
+    QCOMPARE(reader.reads[0].file, std::string(proto::kMemoryFile));
+    QCOMPARE(reader.reads[0].offset, uint64_t(proto::kRomWindow));
+    QCOMPARE(reader.reads[0].length, size_t(1024));
+    QVERIFY(reader.reads[0].uncached);
+    QCOMPARE(reader.badSectors, 0);
+    QCOMPARE(reader.unknownCommands, 0);
+
+    QCOMPARE(int(reader.romBank()), 0xFF);
+    reader.memoryReadLimit = -1;
+    QCOMPARE(romWindow(1024), rom.right(proto::kBankSize).left(1024));
+}
+
+void TestFlashInfo::decodeFlashId_data()
+{
+    QTest::addColumn<QByteArray>("block");
+    addFlashInfoColumns();
+
+    const int U = kUntouched;
+    const auto id = [](const char* first8) { return repeatedId(QByteArray::fromHex(first8)); };
+    QTest::newRow("20 ED: 8 MB high") << id("2000ED002000ED00") << 1 << true << 8388608 << 1 << U << U;
+    QTest::newRow("01 7E: 8 MB fast") << id("01007E0001007E00") << 1 << true << 8388608 << 2 << U << U;
+    QTest::newRow("04 0C: 512 KB low") << id("04000C0004000C00") << 1 << true << 524288 << 0 << U << U;
+    QTest::newRow("C2 4F: unknown") << id("C2004F00C2004F00") << 1 << true << 0 << 0 << 194 << 79;
+    // The codes are the low bytes; the high bytes only count for emptiness.
+    QTest::newRow("word 0120 is maker 20") << id("2001ED012001ED01") << 1 << true << 8388608 << 1 << U << U;
+    QTest::newRow("word 00FF is maker FF") << id("FF00ED00FF00ED00") << 1 << true << 0 << 0 << 0xFF << 0xED;
+    QTest::newRow("word 0100 is maker 00") << id("0001ED000001ED00") << 1 << true << 0 << 0 << 0x00 << 0xED;
+    QTest::newRow("first word 0000") << id("0000ED000000ED00") << 0 << false << U << U << U << U;
+    QTest::newRow("first word FFFF") << id("FFFFED00FFFFED00") << 0 << false << U << U << U << U;
+    QTest::newRow("all FF") << QByteArray(1024, '\xFF') << 0 << false << U << U << U << U;
+    QTest::newRow("all 00") << QByteArray(1024, '\0') << 0 << false << U << U << U << U;
+    for (int at = 0; at < 8; ++at) {
+        QByteArray block = id("2000ED002000ED00");
+        block[32 + at] = char(block[32 + at] ^ 0x01);
+        QTest::addRow("byte %d differs from byte %d", at, 32 + at)
+            << block << 0 << false << U << U << U << U;
+    }
+    QTest::newRow("39 bytes") << id("2000ED002000ED00").left(39) << 0 << false << U << U << U << U;
+}
+
+void TestFlashInfo::decodeFlashId()
+{
+    QFETCH(QByteArray, block);
+    QFETCH(bool, valid);
+
+    FlashInfo info = untouchedFlashInfo(!valid);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(block.constData());
+    compareFlashInfo(decode_flash_id(bytes, block.size(), &info), info);
+}
+
+void TestFlashInfo::simulatedChipNeedsTheWholeEntry_data()
+{
+    QTest::addColumn<QList<Cycle>>("cycles");
+    QTest::addColumn<bool>("showsId");
+
+    using Cycles = QList<Cycle>;
+    const Cycle aa{0x20AAA, 0xAA}, x55{0x20555, 0x55}, x90{0x20AAA, 0x90}, reset{0x20000, 0xF0};
+    const Cycle wrong{0x20AAA, 0x00};
+    QTest::newRow("entry") << Cycles{aa, x55, x90} << true;
+    QTest::newRow("entry, exit") << Cycles{aa, x55, x90, reset} << false;
+    QTest::newRow("exit at the window's end") << Cycles{aa, x55, x90, {0x2FFFE, 0xF0}} << false;
+    QTest::newRow("other writes stay in ID mode") << Cycles{aa, x55, x90, aa} << true;
+    QTest::newRow("two cycles") << Cycles{aa, x55} << false;
+    QTest::newRow("second cycle at AAA") << Cycles{aa, {0x20AAA, 0x55}, x90} << false;
+    QTest::newRow("third cycle at 555") << Cycles{aa, x55, {0x20555, 0x90}} << false;
+    QTest::newRow("out of order") << Cycles{x55, aa, x90} << false;
+    QTest::newRow("reset inside the entry") << Cycles{aa, x55, reset, x90} << false;
+    QTest::newRow("wrong cycle inside the entry") << Cycles{aa, wrong, x55, x90} << false;
+    QTest::newRow("entry after a wrong cycle") << Cycles{aa, wrong, aa, x55, x90} << true;
+}
+
+// Later tests of erase and programming rest on the simulated chip taking
+// only the sequence a real one takes.
+void TestFlashInfo::simulatedChipNeedsTheWholeEntry()
+{
+    QFETCH(QList<Cycle>, cycles);
+    QFETCH(bool, showsId);
+
+    sim::ReaderOnDrive r;
+    const QByteArray rom = sim::Reader::patternRom(kRomBanks);
+    r.reader.setRom(rom);
+    r.reader.setFlashChip(0x20, 0xED);
+    cart_write_port(int(proto::kRomBankAddress), proto::kLastRomBank);
+    for (const Cycle& c : cycles)
+        cart_write_mem(c.first, uint16_t(c.second));
+
+    constexpr int kShown = 64;
+    const QByteArray expected = showsId ? idPattern(0x20, 0xED, kShown)
+                                        : rom.right(proto::kBankSize).left(kShown);
+    QCOMPARE(romWindow(kShown).toHex(' '), expected.toHex(' '));
+    // The erase poll reads through the read-word command, not the memory file.
+    const int word = uint8_t(expected[0]) | uint8_t(expected[1]) << 8;
+    QCOMPARE(cart_read_word(int(proto::kRomWindow)), word);
+}
+
+void TestFlashInfo::parseHeader_data()
+{
+    QTest::addColumn<int>("romCode");
+    QTest::addColumn<int>("saveCode");
+    QTest::addColumn<int>("romSize");
+    QTest::addColumn<int>("ramSize");
+    QTest::addColumn<int>("ramType");
+
+    const int KB = 1024, MB = 1024 * 1024;
+    QTest::newRow("ROM 00: 128 KB") << 0x00 << 0x00 << 128 * KB << 0 << 0;
+    QTest::newRow("ROM 01: 256 KB") << 0x01 << 0x00 << 256 * KB << 0 << 0;
+    QTest::newRow("ROM 02: 512 KB") << 0x02 << 0x00 << 512 * KB << 0 << 0;
+    QTest::newRow("ROM 03: 1 MB") << 0x03 << 0x00 << 1 * MB << 0 << 0;
+    QTest::newRow("ROM 04: 2 MB") << 0x04 << 0x00 << 2 * MB << 0 << 0;
+    QTest::newRow("ROM 05: 3 MB") << 0x05 << 0x00 << 3 * MB << 0 << 0;
+    QTest::newRow("ROM 06: 4 MB") << 0x06 << 0x00 << 4 * MB << 0 << 0;
+    QTest::newRow("ROM 07: 6 MB") << 0x07 << 0x00 << 6 * MB << 0 << 0;
+    QTest::newRow("ROM 08: 8 MB") << 0x08 << 0x00 << 8 * MB << 0 << 0;
+    QTest::newRow("ROM 09: 16 MB") << 0x09 << 0x00 << 16 * MB << 0 << 0;
+    QTest::newRow("ROM 0A: unknown") << 0x0A << 0x01 << 0 << 8 * KB << 1;
+    QTest::newRow("ROM FF: unknown") << 0xFF << 0x00 << 0 << 0 << 0;
+    QTest::newRow("save 01: 8 KB SRAM") << 0x03 << 0x01 << 1 * MB << 8 * KB << 1;
+    QTest::newRow("save 02: 32 KB SRAM") << 0x03 << 0x02 << 1 * MB << 32 * KB << 1;
+    QTest::newRow("save 03: 128 KB SRAM") << 0x03 << 0x03 << 1 * MB << 128 * KB << 1;
+    QTest::newRow("save 04: 256 KB SRAM") << 0x03 << 0x04 << 1 * MB << 256 * KB << 1;
+    QTest::newRow("save 05: 512 KB SRAM") << 0x03 << 0x05 << 1 * MB << 512 * KB << 1;
+    QTest::newRow("save 10: 128 B EEPROM") << 0x03 << 0x10 << 1 * MB << 128 << 2;
+    QTest::newRow("save 20: 2 KB EEPROM") << 0x03 << 0x20 << 1 * MB << 2048 << 2;
+    QTest::newRow("save 50: 1 KB EEPROM") << 0x03 << 0x50 << 1 * MB << 1024 << 2;
+    QTest::newRow("save 00: none") << 0x03 << 0x00 << 1 * MB << 0 << 0;
+    QTest::newRow("save 06: unknown") << 0x03 << 0x06 << 1 * MB << 0 << 0;
+    QTest::newRow("save 11: unknown") << 0x03 << 0x11 << 1 * MB << 0 << 0;
+    QTest::newRow("save FF: unknown") << 0x03 << 0xFF << 1 * MB << 0 << 0;
+}
+
+void TestFlashInfo::parseHeader()
+{
+    QFETCH(int, romCode);
+    QFETCH(int, saveCode);
+    QFETCH(int, romSize);
+    QFETCH(int, ramSize);
+    QFETCH(int, ramType);
+
+    // The other eight bytes must not matter: blank, all ones, and other
+    // valid codes right beside the two that count.
+    const QList<QByteArray> surroundings = {
+        QByteArray::fromHex("00000000 0000 00000000"),
+        QByteArray::fromHex("FFFFFFFF FFFF FFFFFFFF"),
+        QByteArray::fromHex("01020301 0000 05200904"),
+    };
+    for (const QByteArray& around : surroundings) {
+        uint8_t footer[proto::kFooterSize];
+        QCOMPARE(int(around.size()), int(sizeof footer));
+        std::memcpy(footer, around.constData(), sizeof footer);
+        footer[proto::kFooterRomSizeOffset] = uint8_t(romCode);
+        footer[proto::kFooterSaveOffset] = uint8_t(saveCode);
+
+        GameInfo info{kUntouched, kUntouched, kUntouched};
+        QCOMPARE(parse_header(footer, &info), 0);
+        QCOMPARE(info.romSize, romSize);
+        QCOMPARE(info.ramSize, ramSize);
+        QCOMPARE(info.ramType, ramType);
+    }
+}
+
+// Each row must be reachable through its decoder and fit what the rest of the
+// system does with it.
+void TestFlashInfo::tablesFitTheirUsers()
+{
+    for (const FlashChipRow& row : kFlashChips) {
+        const QString name = QString("chip %1 %2").arg(row.makerId, 2, 16).arg(row.deviceId, 2, 16);
+        QByteArray first8(8, '\0');
+        first8[0] = first8[4] = char(row.makerId);
+        first8[2] = first8[6] = char(row.deviceId);
+        const QByteArray block = repeatedId(first8);
+        FlashInfo info = untouchedFlashInfo(false);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(block.constData());
+        QVERIFY2(decode_flash_id(bytes, block.size(), &info) == 1,
+                 qPrintable(name + " is not taken for a chip"));
+        QVERIFY2(info.size == row.size && info.speedClass == row.speedClass,
+                 qPrintable(name + " decodes as another row"));
+        // The programming writes whole banks into the top of the 16 MB space.
+        QVERIFY2(wholeBanksOfTheSpace(row.size), qPrintable(name + " is no whole number of banks"));
+        QVERIFY2(row.speedClass >= kFlashSpeedLow && row.speedClass <= kFlashSpeedFast,
+                 qPrintable(name + " has no write mode"));
+    }
+
+    for (const RomSizeRow& row : kRomSizes) {
+        const QString name = QString("ROM code %1").arg(row.code, 2, 16);
+        const GameInfo info = parseFooterWith(proto::kFooterRomSizeOffset, row.code);
+        QVERIFY2(info.romSize == row.romSize, qPrintable(name + " decodes as another row"));
+        // The dump refuses sizes the bank register cannot reach.
+        QVERIFY2(wholeBanksOfTheSpace(row.romSize),
+                 qPrintable(name + " is no whole number of banks"));
+    }
+
+    for (const SaveCodeRow& row : kSaveCodes) {
+        const QString name = QString("save code %1").arg(row.code, 2, 16);
+        const GameInfo info = parseFooterWith(proto::kFooterSaveOffset, row.code);
+        QVERIFY2(info.ramSize == row.ramSize && info.ramType == row.ramType,
+                 qPrintable(name + " decodes as another row"));
+        // A save read from the cartridge must go back to the same memory.
+        if (row.ramType == kSaveEeprom)
+            QVERIFY2(row.ramSize <= kLargestEepromImage,
+                     qPrintable(name + " would be written back as SRAM"));
+        else
+            QVERIFY2(row.ramType == kSaveSram && row.ramSize > kLargestEepromImage,
+                     qPrintable(name + " would be written back as EEPROM"));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestFlashInfo)
+#include "tst_flash_info.moc"
