@@ -1,0 +1,246 @@
+// The WSC tab: its initial state, the reporting slots and the routes from
+// the workers and the buttons.
+#include "Console.h"
+#include "TabWSC.h"
+#include "log_view.h"
+
+#include "ReadROMThread.h"
+#include "ReadRamThread.h"
+#include "UpFWThread.h"
+#include "WriteFlashThread.h"
+#include "WriteRamThread.h"
+
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+
+QList<QPushButton*> actionButtons(const TabWSC& t)
+{
+    return {t.infoButton, t.dumpButton, t.readRamButton, t.flashButton, t.writeRamButton, t.updateButton};
+}
+
+// Idle: the six action buttons on, Cancel off; busy the other way round.
+bool inState(const TabWSC& t, bool idle)
+{
+    for (QPushButton* b : actionButtons(t))
+        if (b->isEnabled() != idle)
+            return false;
+    return t.cancelButton->isEnabled() == !idle;
+}
+
+QThread* workerNamed(const TabWSC& t, const QString& name)
+{
+    if (name == "rom") return t.romThread;
+    if (name == "ram") return t.ramThread;
+    if (name == "writeRam") return t.writeRamThread;
+    if (name == "flash") return t.flashThread;
+    if (name == "fw") return t.fwThread;
+    return nullptr;
+}
+
+void compareBar(const QProgressBar* bar, int min, int max, int value)
+{
+    QCOMPARE(bar->minimum(), min);
+    QCOMPARE(bar->maximum(), max);
+    QCOMPARE(bar->value(), value);
+}
+
+} // namespace
+
+class TestTabWSC : public QObject {
+    Q_OBJECT
+private slots:
+    void initialState();
+    void buttonTexts_data();
+    void buttonTexts();
+    void consoleLook();
+    void printError_data();
+    void printError();
+    void setProgressTakesTheRangeFirst();
+    void setEnabledButtons();
+    void workerReportsReachTheTab_data();
+    void workerReportsReachTheTab();
+    void cancelRaisesOnlyTheCartridgeWorkers();
+    void updateButtonStartsTheFirmwareUpdate();
+    void appendFollowsOnlyAViewAtTheBottom();
+};
+
+void TestTabWSC::initialState()
+{
+    TabWSC t;
+    QCOMPARE(logLines(t.console), QStringList{"Zarvo Driver Series for WS/WSC 1.0 started."});
+    QCOMPARE(t.console->document()->blockCount(), 1);
+    compareBar(t.progress, 0, 1, 0);
+    QVERIFY(inState(t, true));
+    for (QThread* w : {static_cast<QThread*>(t.romThread), static_cast<QThread*>(t.ramThread),
+                       static_cast<QThread*>(t.writeRamThread), static_cast<QThread*>(t.flashThread),
+                       static_cast<QThread*>(t.fwThread)}) {
+        QVERIFY(!w->isRunning());
+        QVERIFY(!w->parent());
+    }
+}
+
+void TestTabWSC::buttonTexts_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("toolTip");
+    QTest::newRow("Info") << "Info" << "Show cartridge information!";
+    QTest::newRow("Dump") << "Dump" << "Dump ROM from cartridge!";
+    QTest::newRow("Read RAM") << "Read RAM" << "Read SRAM from cartridge!";
+    QTest::newRow("FLASH") << "FLASH" << "Flash ROM to a writeable cartridge!";
+    QTest::newRow("Write RAM") << "Write RAM" << "Write SRAM to cartridge!";
+    QTest::newRow("Update") << "Update" << "Update Firmwaree!";
+    QTest::newRow("Cancel") << "Cancel" << "";
+}
+
+void TestTabWSC::buttonTexts()
+{
+    QFETCH(QString, caption);
+    TabWSC t;
+    QList<QPushButton*> all = actionButtons(t);
+    all << t.cancelButton;
+    QPushButton* button = nullptr;
+    for (QPushButton* b : all)
+        if (b->text() == caption)
+            button = b;
+    QVERIFY(button);
+    QTEST(button->toolTip(), "toolTip");
+    // Top to bottom in the column: Info first, Update last.
+    QCOMPARE(t.buttonLayout->count(), 6);
+    for (int i = 0; i < 6; ++i)
+        QCOMPARE(t.buttonLayout->itemAt(i)->widget(), actionButtons(t)[i]);
+    QCOMPARE(t.updateButton->icon().isNull(), false);
+}
+
+void TestTabWSC::consoleLook()
+{
+    TabWSC t;
+    const Console* c = t.console;
+    QCOMPARE(c->minimumWidth(), 400);
+    QVERIFY(c->isReadOnly());
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        QCOMPARE(c->palette().color(group, QPalette::Base), QColor(0x70, 0x92, 0xBE));
+    QCOMPARE(c->font().family(), QString("Courier"));
+    QCOMPARE(c->font().pointSize(), 9);
+}
+
+void TestTabWSC::printError_data()
+{
+    QTest::addColumn<int>("err");
+    QTest::addColumn<QStringList>("appended");
+    QTest::newRow("success") << 1 << QStringList{">Success!", "<hr>"};
+    QTest::newRow("failure") << 0 << QStringList{">Operation failure.", "<hr>"};
+    QTest::newRow("2: no verdict") << 2 << QStringList{"<hr>"};
+    QTest::newRow("-1: no verdict") << -1 << QStringList{"<hr>"};
+}
+
+void TestTabWSC::printError()
+{
+    QFETCH(int, err);
+    QFETCH(QStringList, appended);
+    TabWSC t;
+    t.setEnabledButtons(false);
+    // A worker's last reports: a full bar, then the verdict.
+    t.setProgress(1, 1);
+    t.print_error(err);
+    QCOMPARE(logLines(t.console), QStringList{"Zarvo Driver Series for WS/WSC 1.0 started."} + appended);
+    compareBar(t.progress, 0, 1, 0);
+    QVERIFY(inState(t, true));
+}
+
+void TestTabWSC::setProgressTakesTheRangeFirst()
+{
+    TabWSC t;
+    t.setProgress(3, 8);  // 3 lies outside the old range 0..1
+    compareBar(t.progress, 0, 8, 3);
+    t.setProgress(70000, 80000);
+    compareBar(t.progress, 0, 80000, 70000);
+}
+
+void TestTabWSC::setEnabledButtons()
+{
+    TabWSC t;
+    t.setEnabledButtons(false);
+    QVERIFY(inState(t, false));
+    t.setEnabledButtons(true);
+    QVERIFY(inState(t, true));
+}
+
+void TestTabWSC::workerReportsReachTheTab_data()
+{
+    QTest::addColumn<QString>("worker");
+    QTest::addColumn<QByteArray>("textSignal");
+    QTest::newRow("ROM dump") << "rom" << QByteArray("log");
+    QTest::newRow("save read") << "ram" << QByteArray("log");
+    QTest::newRow("save write") << "writeRam" << QByteArray("log");
+    QTest::newRow("flash") << "flash" << QByteArray("log");
+    QTest::newRow("firmware update") << "fw" << QByteArray("show");
+}
+
+void TestTabWSC::workerReportsReachTheTab()
+{
+    QFETCH(QString, worker);
+    QFETCH(QByteArray, textSignal);
+    TabWSC t;
+    QThread* w = workerNamed(t, worker);
+    t.setEnabledButtons(false);
+    QVERIFY(QMetaObject::invokeMethod(w, textSignal.constData(), Q_ARG(QString, "a line from the worker")));
+    QVERIFY(QMetaObject::invokeMethod(w, "set_progress", Q_ARG(int, 3), Q_ARG(int, 8)));
+    compareBar(t.progress, 0, 8, 3);
+    QVERIFY(inState(t, false));
+    QVERIFY(QMetaObject::invokeMethod(w, "error", Q_ARG(int, 1)));
+    QCOMPARE(logLines(t.console), (QStringList{"Zarvo Driver Series for WS/WSC 1.0 started.",
+                                               "a line from the worker", ">Success!", "<hr>"}));
+    QVERIFY(inState(t, true));
+}
+
+void TestTabWSC::cancelRaisesOnlyTheCartridgeWorkers()
+{
+    TabWSC t;
+    t.setEnabledButtons(false);
+    QTest::mouseClick(t.cancelButton, Qt::LeftButton);
+    QCOMPARE(t.romThread->isCanceled.load(), 1);
+    QCOMPARE(t.ramThread->isCanceled.load(), 1);
+    QCOMPARE(t.writeRamThread->isCanceled.load(), 1);
+    QCOMPARE(t.flashThread->isCanceled.load(), 1);
+    QCOMPARE(t.fwThread->isCanceled.load(), 0);
+    QVERIFY(inState(t, false));  // a click changes no button by itself
+}
+
+void TestTabWSC::updateButtonStartsTheFirmwareUpdate()
+{
+    TabWSC t;
+    QTest::mouseClick(t.updateButton, Qt::LeftButton);
+    QVERIFY(inState(t, false));  // busy until the update's verdict
+    QTRY_VERIFY_WITH_TIMEOUT(inState(t, true), 30000);
+    QVERIFY(t.fwThread->wait(30000));
+    const QStringList lines = logLines(t.console);
+    QCOMPARE(lines.size(), 3);  // no line of the tab's own before the update's
+    QCOMPARE(lines.last(), QString("<hr>"));
+}
+
+void TestTabWSC::appendFollowsOnlyAViewAtTheBottom()
+{
+    TabWSC t;
+    t.resize(600, 400);
+    t.show();
+    for (int i = 0; i < 200; ++i)
+        t.info(QString("line %1").arg(i));
+    QScrollBar* bar = t.console->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+
+    bar->setValue(bar->maximum());
+    t.info("at the bottom");
+    QCOMPARE(bar->value(), bar->maximum());
+
+    bar->setValue(0);
+    t.info("scrolled up");
+    QCOMPARE(bar->value(), 0);
+}
+
+QTEST_MAIN(TestTabWSC)
+#include "tst_tab_wsc.moc"

@@ -1,0 +1,321 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja_JP">
+<context>
+    <name>ReadROMThread</name>
+    <message>
+        <source>ROM size error : </source>
+        <translation>ROM サイズエラー: </translation>
+    </message>
+    <message>
+        <source>Can not found WSC Driver.</source>
+        <translation>WSC リーダーが見つかりません。</translation>
+    </message>
+    <message>
+        <source>Initialize device error.</source>
+        <translation>デバイスの初期化に失敗しました。</translation>
+    </message>
+    <message>
+        <source>Not enough memory.</source>
+        <translation>メモリが不足しています。</translation>
+    </message>
+    <message>
+        <source>Start dumping,please wait</source>
+        <translation>ダンプを開始しました。しばらくお待ちください</translation>
+    </message>
+    <message>
+        <source>Can not create file : </source>
+        <translation>ファイルを作成できません: </translation>
+    </message>
+    <message>
+        <source>Can not select ROM bank : </source>
+        <translation>ROM バンクを選択できません: </translation>
+    </message>
+    <message>
+        <source>Read error at ROM bank : </source>
+        <translation>ROM バンクの読み込みエラー: </translation>
+    </message>
+    <message>
+        <source>Write error to file : </source>
+        <translation>ファイルへの書き込みエラー: </translation>
+    </message>
+    <message>
+        <source>Dump finished, time : </source>
+        <translation>ダンプ完了、所要時間: </translation>
+    </message>
+    <message>
+        <source>S</source>
+        <translation>秒</translation>
+    </message>
+</context>
+<context>
+    <name>SettingWSC</name>
+    <message>
+        <source>Settings</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>ROM SIZE:</source>
+        <translation>ROM サイズ:</translation>
+    </message>
+    <message>
+        <source>RAM TYPE:</source>
+        <translation>RAM タイプ:</translation>
+    </message>
+    <message>
+        <source>RAM SIZE:</source>
+        <translation>RAM サイズ:</translation>
+    </message>
+    <message>
+        <source>BURN TYPE:</source>
+        <translation>書き込み方式:</translation>
+    </message>
+    <message>
+        <source>Verify the data after writing</source>
+        <translation>書き込み後にデータを検証する</translation>
+    </message>
+    <message>
+        <source>NONE</source>
+        <translation>なし</translation>
+    </message>
+</context>
+<context>
+    <name>TabAbout</name>
+    <message>
+        <source>Zarvo Cartridge Driver/Dumper</source>
+        <translation>Zarvo カートリッジドライバー/ダンパー</translation>
+    </message>
+    <message>
+        <source>Wonderswan Cartridge Dumper</source>
+        <translation>Wonderswan カートリッジダンパー</translation>
+    </message>
+    <message>
+        <source>Documentation: &lt;a href=&quot;%1&quot;&gt;%1&lt;/a&gt;</source>
+        <translation>ドキュメント: &lt;a href=&quot;%1&quot;&gt;%1&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>This program and device, called set, enables to:
+- make game backups from owned cartridges and play them on PC,
+- transfer game saves between cartridge and PC,
+- test written by yourself games directly on console 
+  (rewritable cartridge required).
+</source>
+        <translation>このプログラムとデバイス（合わせてセット）でできること:
+- 所有するカートリッジのゲームをバックアップして PC で遊ぶ
+- カートリッジと PC の間でゲームのセーブデータを転送する
+- 自作のゲームを本体で直接テストする 
+  (書き換え可能なカートリッジが必要)
+</translation>
+    </message>
+</context>
+<context>
+    <name>TabDialog</name>
+    <message>
+        <source>Zarvo Driver 1.0 build - </source>
+        <translation>Zarvo Driver 1.0 ビルド - </translation>
+    </message>
+    <message>
+        <source>WSC</source>
+        <translation>WSC</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>バージョン情報</translation>
+    </message>
+</context>
+<context>
+    <name>TabWSC</name>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>情報</translation>
+    </message>
+    <message>
+        <source>Dump</source>
+        <translation>ダンプ</translation>
+    </message>
+    <message>
+        <source>Read RAM</source>
+        <translation>RAM 読み込み</translation>
+    </message>
+    <message>
+        <source>FLASH</source>
+        <translation>FLASH 書き込み</translation>
+    </message>
+    <message>
+        <source>Write RAM</source>
+        <translation>RAM 書き込み</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>アップデート</translation>
+    </message>
+    <message>
+        <source>Show cartridge information!</source>
+        <translation>カートリッジの情報を表示します</translation>
+    </message>
+    <message>
+        <source>Dump ROM from cartridge!</source>
+        <translation>カートリッジから ROM をダンプします</translation>
+    </message>
+    <message>
+        <source>Read SRAM from cartridge!</source>
+        <translation>カートリッジから SRAM を読み込みます</translation>
+    </message>
+    <message>
+        <source>Flash ROM to a writeable cartridge!</source>
+        <translation>書き換え可能なカートリッジに ROM を書き込みます</translation>
+    </message>
+    <message>
+        <source>Write SRAM to cartridge!</source>
+        <translation>カートリッジに SRAM を書き込みます</translation>
+    </message>
+    <message>
+        <source>Update Firmwaree!</source>
+        <translation>ファームウェアを更新します</translation>
+    </message>
+    <message>
+        <source>Can not found WSC Driver.</source>
+        <translation>WSC リーダーが見つかりません。</translation>
+    </message>
+    <message>
+        <source>Initialize device error.</source>
+        <translation>デバイスの初期化に失敗しました。</translation>
+    </message>
+    <message>
+        <source>Can not read cartridge footer.</source>
+        <translation>カートリッジのフッターを読み込めません。</translation>
+    </message>
+    <message>
+        <source>Can not detect cartridge infomation.</source>
+        <translation>カートリッジ情報を検出できません: </translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+--Flash cart information--</source>
+        <translation><byte value="xd"/>
+--フラッシュカートリッジ情報--</translation>
+    </message>
+    <message>
+        <source>Unknow FLASH SIZE: </source>
+        <translation>不明な FLASH サイズ: </translation>
+    </message>
+    <message>
+        <source>.</source>
+        <translation>.</translation>
+    </message>
+    <message>
+        <source>FLASH SIZE: </source>
+        <translation>FLASH サイズ: </translation>
+    </message>
+    <message>
+        <source>KB</source>
+        <translation>KB</translation>
+    </message>
+    <message>
+        <source>FLASH TYPE: LOW SPEED</source>
+        <translation>FLASH タイプ: 低速</translation>
+    </message>
+    <message>
+        <source>FLASH TYPE: HIGH SPEED</source>
+        <translation>FLASH タイプ: 高速</translation>
+    </message>
+    <message>
+        <source>FLASH TYPE: FAST SPEED</source>
+        <translation>FLASH タイプ: 快速</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+--Game information--</source>
+        <translation><byte value="xd"/>
+--ゲーム情報--</translation>
+    </message>
+    <message>
+        <source>ROM SIZE: </source>
+        <translation>ROM サイズ: </translation>
+    </message>
+    <message>
+        <source>RAM SIZE: </source>
+        <translation>RAM サイズ: </translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>バイト</translation>
+    </message>
+    <message>
+        <source>RAM TYPE: </source>
+        <translation>RAM タイプ: </translation>
+    </message>
+    <message>
+        <source>Read ROM to...</source>
+        <translation>ROM の保存先...</translation>
+    </message>
+    <message>
+        <source>WS/WSC Rom (*.ws *.wsc)</source>
+        <translation>WS/WSC ROM ファイル (*.ws *.wsc)</translation>
+    </message>
+    <message>
+        <source>Reading data from ROM to file:</source>
+        <translation>ROM のデータをファイルに読み込んでいます:</translation>
+    </message>
+    <message>
+        <source>Read SRAM to...</source>
+        <translation>SRAM の保存先...</translation>
+    </message>
+    <message>
+        <source>WS/WSC Save (*.sav)</source>
+        <translation>WS/WSC セーブデータ (*.sav)</translation>
+    </message>
+    <message>
+        <source>Reading save to file:</source>
+        <translation>セーブデータをファイルに読み込んでいます:</translation>
+    </message>
+    <message>
+        <source>Get ROM File.</source>
+        <translation>ROM ファイルを選択</translation>
+    </message>
+    <message>
+        <source>WS/WSC ROM Files (*.ws *.wsc)</source>
+        <translation>WS/WSC ROM ファイル (*.ws *.wsc)</translation>
+    </message>
+    <message>
+        <source>Writing rom to cartridge from file:</source>
+        <translation>ファイルから ROM をカートリッジに書き込んでいます:</translation>
+    </message>
+    <message>
+        <source>Get Save File.</source>
+        <translation>セーブファイルを選択</translation>
+    </message>
+    <message>
+        <source>WS/WSC Save Files (*.sav)</source>
+        <translation>WS/WSC セーブファイル (*.sav)</translation>
+    </message>
+    <message>
+        <source>Writing save to cartridge from file:</source>
+        <translation>ファイルからセーブデータをカートリッジに書き込んでいます:</translation>
+    </message>
+    <message>
+        <source>File too large (2 GB or more) : </source>
+        <translation>ファイルが大きすぎます (2 GB 以上): </translation>
+    </message>
+    <message>
+        <source>&gt;Operation failure.</source>
+        <translation>&gt;操作に失敗しました。</translation>
+    </message>
+    <message>
+        <source>&gt;Success!</source>
+        <translation>&gt;成功しました！</translation>
+    </message>
+    <message>
+        <source>The firmware update must finish before the program can close.</source>
+        <translation>ファームウェアの更新が完了するまでプログラムを終了できません。</translation>
+    </message>
+    <message>
+        <source>Stopping the running operation. The program closes when it has stopped.</source>
+        <translation>実行中の操作を停止しています。停止後にプログラムを終了します。</translation>
+    </message>
+</context>
+</TS>
