@@ -6,17 +6,25 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
-// The log's paragraphs as the user reads them: blank lines left out, a
-// horizontal rule written as "<hr>".
+// The log's paragraphs as the document holds them: text as it stands (an
+// empty paragraph as ""), a horizontal rule as "<hr>", a line break of its
+// own as "<br>".
 inline QStringList logLines(const QTextEdit* view)
 {
     QStringList out;
     const QTextDocument* doc = view->document();
     for (QTextBlock b = doc->begin(); b != doc->end(); b = b.next()) {
-        if (b.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
+        const bool rule = b.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
+        if (rule && b.text().isEmpty())
             out << QStringLiteral("<hr>");
-        else if (!b.text().trimmed().isEmpty())
+        else if (b.text() == QString(QChar(QChar::LineSeparator)))
+            out << QStringLiteral("<br>");
+        else
             out << b.text();
     }
     return out;
 }
+
+// What the separator "<hr><br>" leaves: a paragraph break, the rule, the
+// empty line.
+inline const QStringList kSeparator{QString(), QStringLiteral("<hr>"), QStringLiteral("<br>")};

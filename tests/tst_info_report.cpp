@@ -31,8 +31,9 @@ void choose(QComboBox* box, int index)
     emit box->activated(index);
 }
 
-const QString kFlashHead = "--Flash cart information--";
-const QString kGameHead = "--Game information--";
+// Both headings begin with a line break of their own.
+const QStringList kFlashHead{"", "--Flash cart information--"};
+const QStringList kGameHead{"", "--Game information--"};
 
 } // namespace
 
@@ -58,70 +59,70 @@ void TestInfoReport::report_data()
 
     const QStringList before{"16 Mb", "SRAM", "1 Mbit"};
     const QList<int> beforeFields{2097152, 1, 131072};
-    const QStringList flash8M{kFlashHead, "FLASH SIZE: 8192KB"};
+    const QStringList flash8M = kFlashHead + QStringList{"FLASH SIZE: 8192KB"};
 
     QTest::newRow("fast 8 MB chip, 4 MB game, 32 KB SRAM")
         << 0x01 << 0x7E << 0x06 << 0x02 << ""
-        << (flash8M + QStringList{"FLASH TYPE: FAST SPEED", kGameHead, "ROM SIZE: 4096KB",
-                                  "RAM SIZE: 32768B", "RAM TYPE: SRAM", "<hr>"})
+        << (flash8M + QStringList{"FLASH TYPE: FAST SPEED"} + kGameHead + QStringList{"ROM SIZE: 4096KB",
+                                  "RAM SIZE: 32768B", "RAM TYPE: SRAM"} + kSeparator)
         << QStringList{"32 Mb", "SRAM", "256 Kbit"} << QList<int>{4194304, 1, 32768};
     QTest::newRow("high speed chip")
         << 0x20 << 0xED << 0x03 << 0x01 << ""
-        << (flash8M + QStringList{"FLASH TYPE: HIGH SPEED", kGameHead, "ROM SIZE: 1024KB",
-                                  "RAM SIZE: 8192B", "RAM TYPE: SRAM", "<hr>"})
+        << (flash8M + QStringList{"FLASH TYPE: HIGH SPEED"} + kGameHead + QStringList{"ROM SIZE: 1024KB",
+                                  "RAM SIZE: 8192B", "RAM TYPE: SRAM"} + kSeparator)
         << QStringList{"8 Mb", "SRAM", "64 Kbit"} << QList<int>{1048576, 1, 8192};
     QTest::newRow("low speed 512 KB chip")
         << 0x04 << 0x0C << 0x02 << 0x00 << ""
-        << QStringList{kFlashHead, "FLASH SIZE: 512KB", "FLASH TYPE: LOW SPEED", kGameHead,
-                       "ROM SIZE: 512KB", "RAM SIZE: 0B", "RAM TYPE: NONE", "<hr>"}
+        << kFlashHead + QStringList{"FLASH SIZE: 512KB", "FLASH TYPE: LOW SPEED"} + kGameHead +
+           QStringList{"ROM SIZE: 512KB", "RAM SIZE: 0B", "RAM TYPE: NONE"} + kSeparator
         << QStringList{"4 Mb", "NONE", "NONE"} << QList<int>{524288, 0, 0};
     QTest::newRow("unknown chip")
         << 0xC2 << 0x4F << 0x04 << 0x10 << ""
-        << QStringList{kFlashHead, "Unknow FLASH SIZE: 194.79", kGameHead, "ROM SIZE: 2048KB",
-                       "RAM SIZE: 128B", "RAM TYPE: EEP", "<hr>"}
+        << kFlashHead + QStringList{"Unknow FLASH SIZE: 194.79"} + kGameHead + QStringList{"ROM SIZE: 2048KB",
+                       "RAM SIZE: 128B", "RAM TYPE: EEP"} + kSeparator
         << QStringList{"16 Mb", "EEP", "1 Kbit"} << QList<int>{2097152, 2, 128};
     QTest::newRow("no flash chip, 128 KB ROM: ROM size stays")
         << kNoChip << 0 << 0x00 << 0x01 << ""
-        << QStringList{kGameHead, "ROM SIZE: 128KB", "RAM SIZE: 8192B", "RAM TYPE: SRAM", "<hr>"}
+        << kGameHead + QStringList{"ROM SIZE: 128KB", "RAM SIZE: 8192B", "RAM TYPE: SRAM"} + kSeparator
         << QStringList{"16 Mb", "SRAM", "64 Kbit"} << QList<int>{2097152, 1, 8192};
     QTest::newRow("256 KB ROM: ROM size stays")
         << kNoChip << 0 << 0x01 << 0x02 << ""
-        << QStringList{kGameHead, "ROM SIZE: 256KB", "RAM SIZE: 32768B", "RAM TYPE: SRAM", "<hr>"}
+        << kGameHead + QStringList{"ROM SIZE: 256KB", "RAM SIZE: 32768B", "RAM TYPE: SRAM"} + kSeparator
         << QStringList{"16 Mb", "SRAM", "256 Kbit"} << QList<int>{2097152, 1, 32768};
     QTest::newRow("3 MB ROM: ROM size stays")
         << kNoChip << 0 << 0x05 << 0x03 << ""
-        << QStringList{kGameHead, "ROM SIZE: 3072KB", "RAM SIZE: 131072B", "RAM TYPE: SRAM", "<hr>"}
+        << kGameHead + QStringList{"ROM SIZE: 3072KB", "RAM SIZE: 131072B", "RAM TYPE: SRAM"} + kSeparator
         << before << beforeFields;
     QTest::newRow("6 MB ROM: ROM size stays")
         << kNoChip << 0 << 0x07 << 0x05 << ""
-        << QStringList{kGameHead, "ROM SIZE: 6144KB", "RAM SIZE: 524288B", "RAM TYPE: SRAM", "<hr>"}
+        << kGameHead + QStringList{"ROM SIZE: 6144KB", "RAM SIZE: 524288B", "RAM TYPE: SRAM"} + kSeparator
         << QStringList{"16 Mb", "SRAM", "4 Mbit"} << QList<int>{2097152, 1, 524288};
     QTest::newRow("16 MB ROM, 256 KB SRAM")
         << kNoChip << 0 << 0x09 << 0x04 << ""
-        << QStringList{kGameHead, "ROM SIZE: 16384KB", "RAM SIZE: 262144B", "RAM TYPE: SRAM", "<hr>"}
+        << kGameHead + QStringList{"ROM SIZE: 16384KB", "RAM SIZE: 262144B", "RAM TYPE: SRAM"} + kSeparator
         << QStringList{"128 Mb", "SRAM", "2 Mbit"} << QList<int>{16777216, 1, 262144};
     QTest::newRow("save code 0x00")
         << kNoChip << 0 << 0x08 << 0x00 << ""
-        << QStringList{kGameHead, "ROM SIZE: 8192KB", "RAM SIZE: 0B", "RAM TYPE: NONE", "<hr>"}
+        << kGameHead + QStringList{"ROM SIZE: 8192KB", "RAM SIZE: 0B", "RAM TYPE: NONE"} + kSeparator
         << QStringList{"64 Mb", "NONE", "NONE"} << QList<int>{8388608, 0, 0};
     QTest::newRow("save code 0x50: 8 Kbit EEPROM")
         << kNoChip << 0 << 0x03 << 0x50 << ""
-        << QStringList{kGameHead, "ROM SIZE: 1024KB", "RAM SIZE: 1024B", "RAM TYPE: EEP", "<hr>"}
+        << kGameHead + QStringList{"ROM SIZE: 1024KB", "RAM SIZE: 1024B", "RAM TYPE: EEP"} + kSeparator
         << QStringList{"8 Mb", "EEP", "8 Kbit"} << QList<int>{1048576, 2, 1024};
     QTest::newRow("save code 0x20: 16 Kbit EEPROM")
         << kNoChip << 0 << 0x03 << 0x20 << ""
-        << QStringList{kGameHead, "ROM SIZE: 1024KB", "RAM SIZE: 2048B", "RAM TYPE: EEP", "<hr>"}
+        << kGameHead + QStringList{"ROM SIZE: 1024KB", "RAM SIZE: 2048B", "RAM TYPE: EEP"} + kSeparator
         << QStringList{"8 Mb", "EEP", "16 Kbit"} << QList<int>{1048576, 2, 2048};
     QTest::newRow("ROM code 0x0A: no setting moves")
         << kNoChip << 0 << 0x0A << 0x01 << ""
-        << QStringList{"Can not detect cartridge infomation.10", "<hr>"} << before << beforeFields;
+        << QStringList{"Can not detect cartridge infomation.10"} + kSeparator << before << beforeFields;
     QTest::newRow("ROM code 0x0A after a chip")
         << 0x01 << 0x7E << 0x0A << 0x02 << ""
-        << (flash8M + QStringList{"FLASH TYPE: FAST SPEED", "Can not detect cartridge infomation.10", "<hr>"})
+        << (flash8M + QStringList{"FLASH TYPE: FAST SPEED", "Can not detect cartridge infomation.10"} + kSeparator)
         << before << beforeFields;
     QTest::newRow("reader labelled GEN")
         << kNoChip << 0 << 0x02 << 0x01 << "GEN"
-        << QStringList{kGameHead, "ROM SIZE: 512KB", "RAM SIZE: 8192B", "RAM TYPE: SRAM", "<hr>"}
+        << kGameHead + QStringList{"ROM SIZE: 512KB", "RAM SIZE: 8192B", "RAM TYPE: SRAM"} + kSeparator
         << QStringList{"4 Mb", "SRAM", "64 Kbit"} << QList<int>{524288, 1, 8192};
     QTest::newRow("no reader: no separator")
         << 0x01 << 0x7E << 0x06 << 0x02 << "no reader"
@@ -129,9 +130,13 @@ void TestInfoReport::report_data()
     QTest::newRow("init refused: no separator")
         << 0x01 << 0x7E << 0x06 << 0x02 << "refuse commands"
         << QStringList{"Initialize device error."} << before << beforeFields;
+    QTest::newRow("footer delivered in part: nothing decoded")
+        << 0x01 << 0x7E << 0x06 << 0x02 << "partial read"
+        << (flash8M + QStringList{"FLASH TYPE: FAST SPEED", "Can not read cartridge footer."} + kSeparator)
+        << before << beforeFields;
     QTest::newRow("footer not delivered: nothing decoded")
         << 0x01 << 0x7E << 0x06 << 0x02 << "short read"
-        << QStringList{"Can not read cartridge footer.", "<hr>"} << before << beforeFields;
+        << QStringList{"Can not read cartridge footer."} + kSeparator << before << beforeFields;
 }
 
 void TestInfoReport::report()
@@ -155,6 +160,8 @@ void TestInfoReport::report()
     r.reader.refuseCommandFile = fault == "refuse commands";
     if (fault == "short read")
         r.reader.memoryReadLimit = 0;
+    if (fault == "partial read")
+        r.reader.memoryReadLimit = 1020;  // enough for the chip's ID, not for the footer
 
     TabWSC t;
     choose(t.setting->romSizeBox, 2);

@@ -108,7 +108,7 @@ void TestLaunch::dumpEndToEnd()
     QCOMPARE(readAll(file), sim::Reader::patternRom(8));
     QCOMPARE(logLines(w.t.console),
              (QStringList{kStarted, "Reading data from ROM to file:", file, "Start dumping,please wait",
-                          "Dump finished, time : 0S", ">Success!", "<hr>"}));
+                          "Dump finished, time : 0S", ">Success!"} + kSeparator));
     QCOMPARE(w.t.progress->value(), 0);
     QCOMPARE(w.t.progress->maximum(), 1);
 }
@@ -211,7 +211,7 @@ void TestLaunch::cancelDuringADump()
     QTRY_VERIFY_WITH_TIMEOUT(idle(w.t), 30000);
 
     const QStringList lines = logLines(w.t.console);
-    QCOMPARE(lines.mid(lines.size() - 2), (QStringList{">Operation failure.", "<hr>"}));
+    QCOMPARE(lines.mid(lines.size() - 4), QStringList{">Operation failure."} + kSeparator);
     QVERIFY(lines.filter("Dump finished").isEmpty());
     QVERIFY(readAll(file).size() < 8 * kBank);
     QVERIFY(banks < 8);

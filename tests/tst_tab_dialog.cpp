@@ -33,6 +33,8 @@ private slots:
     void aboutPage();
     void escapeClosesAnIdleWindow();
     void closeWhileADumpRuns();
+    void embeddedImages_data();
+    void embeddedImages();
 };
 
 void TestTabDialog::titleEndsWithTheBuildDate()
@@ -139,7 +141,7 @@ void TestTabDialog::closeWhileADumpRuns()
     QTRY_VERIFY_WITH_TIMEOUT(!d.isVisible(), 20000);
     QVERIFY(!t->romThread->isRunning());
     const QStringList lines = logLines(t->console);
-    QCOMPARE(lines.mid(lines.size() - 2), (QStringList{">Operation failure.", "<hr>"}));
+    QCOMPARE(lines.mid(lines.size() - 4), QStringList{">Operation failure."} + kSeparator);
 
     // The window comes back idle, and a later run does not close it.
     d.show();
@@ -152,7 +154,43 @@ void TestTabDialog::closeWhileADumpRuns()
     QTest::qWait(0);
     QVERIFY(d.isVisible());
     const QStringList after = logLines(t->console);
-    QCOMPARE(after.mid(after.size() - 2), (QStringList{">Success!", "<hr>"}));
+    QCOMPARE(after.mid(after.size() - 4), QStringList{">Success!"} + kSeparator);
+}
+
+void TestTabDialog::embeddedImages_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("side");
+    QTest::addColumn<bool>("indexed");
+    QTest::newRow("Update button") << ":/src/images/update.png" << 512 << true;
+    QTest::newRow("window icon, small") << ":/icons/app_16.png" << 16 << false;
+    QTest::newRow("window icon, large") << ":/icons/app_32.png" << 32 << false;
+}
+
+void TestTabDialog::embeddedImages()
+{
+    QFETCH(QString, path);
+    QFETCH(int, side);
+    QFETCH(bool, indexed);
+    const QImage image(path);
+    QVERIFY2(!image.isNull(), qPrintable(path));
+    QCOMPARE(image.size(), QSize(side, side));
+    QVERIFY(image.hasAlphaChannel());
+    if (indexed) {
+        // 16 colours, exactly one of them (the near-white one) transparent.
+        QCOMPARE(image.colorCount(), 16);
+        int transparent = 0;
+        for (QRgb c : image.colorTable())
+            if (qAlpha(c) == 0) {
+                ++transparent;
+                QVERIFY(qRed(c) > 0xF0 && qGreen(c) > 0xF0 && qBlue(c) > 0xF0);
+            } else {
+                QCOMPARE(qAlpha(c), 255);
+            }
+        QCOMPARE(transparent, 1);
+    } else {
+        QCOMPARE(image.depth(), 32);
+    }
 }
 
 QTEST_MAIN(TestTabDialog)

@@ -317,5 +317,9 @@
         <source>Stopping the running operation. The program closes when it has stopped.</source>
         <translation>正在停止当前操作，停止后程序将关闭。</translation>
     </message>
+    <message>
+        <source>Zarvo Driver Series for WS/WSC 1.0 started.</source>
+        <translation>Zarvo Driver Series for WS/WSC 1.0 已启动。</translation>
+    </message>
 </context>
 </TS>

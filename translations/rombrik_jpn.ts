@@ -317,5 +317,9 @@
         <source>Stopping the running operation. The program closes when it has stopped.</source>
         <translation>実行中の操作を停止しています。停止後にプログラムを終了します。</translation>
     </message>
+    <message>
+        <source>Zarvo Driver Series for WS/WSC 1.0 started.</source>
+        <translation>Zarvo Driver Series for WS/WSC 1.0 を起動しました。</translation>
+    </message>
 </context>
 </TS>

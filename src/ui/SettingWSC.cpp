@@ -61,7 +61,6 @@ SettingWSC::SettingWSC(QWidget* parent)
     fill(ramTypeBox, ramTypeTable);
     ramTypeBox->setCurrentIndex(0);
     ramType = ramTypeTable[0].value;
-    ramSize = 0;
     setRamType(0);
 
     fill(burnTypeBox, burnTypeTable);

@@ -111,11 +111,19 @@ TabWSC::TabWSC(QWidget* parent)
     connect(fwThread, SIGNAL(error(int)), this, SLOT(print_error(int)));
     connect(fwThread, SIGNAL(show(QString)), this, SLOT(info(QString)));
 
+    // A close waiting for a cartridge operation goes ahead once it has ended.
+    // Queued behind the worker's own last reports, so its verdict is in the
+    // log first; and since this runs on the GUI thread after mayClose(), an
+    // end that comes while mayClose() runs is not missed.
+    for (QThread* worker : cartridgeWorkers())
+        connect(worker, &QThread::finished, this, [this, worker] { closeIfPending(worker); },
+                Qt::QueuedConnection);
+
     progress->setMinimum(0);
     progress->setMaximum(1);
     progress->setValue(0);
     setEnabledButtons(true);
-    console->print_line(QStringLiteral("Zarvo Driver Series for WS/WSC 1.0 started."));
+    console->print_line(tr("Zarvo Driver Series for WS/WSC 1.0 started."));
 }
 
 TabWSC::~TabWSC() = default;
@@ -329,10 +337,14 @@ void TabWSC::print_error(int err)
     setEnabledButtons(true);
 }
 
+std::array<QThread*, 4> TabWSC::cartridgeWorkers() const
+{
+    return {romThread, ramThread, writeRamThread, flashThread};
+}
+
 QThread* TabWSC::runningCartridgeWorker() const
 {
-    QThread* const workers[] = {romThread, ramThread, writeRamThread, flashThread};
-    for (QThread* worker : workers)
+    for (QThread* worker : cartridgeWorkers())
         if (worker->isRunning())
             return worker;
     return nullptr;
@@ -348,17 +360,19 @@ bool TabWSC::mayClose()
     if (!worker)
         return true;
     QMetaObject::invokeMethod(worker, "canceled", Qt::DirectConnection);
-    if (!closeAfterRun) {
+    if (!closePending) {
+        closePending = true;
         info(tr("Stopping the running operation. The program closes when it has stopped."));
-        // Queued behind the worker's own last reports, so its verdict is
-        // in the log before the window goes.
-        closeAfterRun = connect(worker, &QThread::finished, this, [this, worker] {
-            disconnect(closeAfterRun);
-            closeAfterRun = {};
-            worker->wait(kWindDownMs);
-            if (QWidget* w = window())
-                w->close();
-        }, Qt::QueuedConnection);
     }
     return false;
+}
+
+void TabWSC::closeIfPending(QThread* worker)
+{
+    if (!closePending)
+        return;
+    closePending = false;
+    worker->wait(kWindDownMs);
+    if (QWidget* w = window())
+        w->close();  // asks mayClose() again
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
+
 class Console;
 struct GameInfo;
 class QHBoxLayout;
@@ -40,7 +42,7 @@ public slots:
     void push_write_ram();
     // Hides QWidget::update(): the Update button starts the firmware update.
     void update();
-    void info(QString text);
+    void info(QString);
     void setProgress(int ile, int max);
     void setEnabledButtons(bool stan);
     void print_error(int err);
@@ -68,7 +70,9 @@ public:
     UpFWThread* fwThread;
 
 private:
+    std::array<QThread*, 4> cartridgeWorkers() const;
     QThread* runningCartridgeWorker() const;
+    void closeIfPending(QThread* worker);
     void setActionButtons(bool enabled);
     // Steps of the Info report.
     void reportFlashChip();
@@ -80,5 +84,5 @@ private:
     // Busy state, start, then the line that names the file.
     void launch(QThread* worker, const QString& what, const QString& fileName);
 
-    QMetaObject::Connection closeAfterRun;  // set while a close waits for a worker
+    bool closePending = false;  // a close waits for a cartridge operation to end
 };
