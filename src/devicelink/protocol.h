@@ -95,7 +95,9 @@ constexpr int kFlashIdCompareLength = 8;   // ...at least this far
 // description of its ROM and save memory.
 constexpr uint32_t kFooterAddress = 0xFFFF6;
 constexpr int kFooterSize = 10;
-constexpr int kFooterInBlock = int(kFooterAddress - kFooterBlock);  // 1014
+// The report reads the cartridge's last 1 KB in one go; the footer ends it.
+constexpr int kFooterBlockSize = int(kAddressSpaceSize - kFooterBlock);  // 1024
+constexpr int kFooterInBlock = int(kFooterAddress - kFooterBlock);       // 1014
 constexpr int kFooterRomSizeOffset = 4;
 constexpr int kFooterSaveOffset = 5;
 static_assert(kFooterAddress + kFooterSize == kAddressSpaceSize, "the footer ends the space");

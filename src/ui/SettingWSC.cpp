@@ -10,11 +10,15 @@
 
 namespace {
 
+// Lists the table's rows in the box with the first one current, and gives
+// that row's value for the field the box stands for.
 template <std::size_t N>
-void fill(QComboBox* box, const std::array<SizeEntry, N>& table)
+int offer(QComboBox* box, const std::array<SizeEntry, N>& table)
 {
     for (const SizeEntry& row : table)
         box->insertItem(row.index, QString::fromLatin1(row.name));
+    box->setCurrentIndex(0);
+    return table[0].value;
 }
 
 } // namespace
@@ -54,18 +58,10 @@ SettingWSC::SettingWSC(QWidget* parent)
     mainLayout->addLayout(checkLayout);
     setLayout(mainLayout);
 
-    fill(romSizeBox, romSizeTable);
-    romSizeBox->setCurrentIndex(0);
-    romSize = romSizeTable[0].value;
-
-    fill(ramTypeBox, ramTypeTable);
-    ramTypeBox->setCurrentIndex(0);
-    ramType = ramTypeTable[0].value;
-    setRamType(0);
-
-    fill(burnTypeBox, burnTypeTable);
-    burnTypeBox->setCurrentIndex(0);
-    flaType = burnTypeTable[0].value;
+    romSize = offer(romSizeBox, romSizeTable);
+    ramType = offer(ramTypeBox, ramTypeTable);
+    setRamType(ramType);
+    flaType = offer(burnTypeBox, burnTypeTable);
 
     connect(romSizeBox, SIGNAL(activated(int)), this, SLOT(setRomSize(int)));
     connect(ramSizeBox, SIGNAL(activated(int)), this, SLOT(setRamSize(int)));
@@ -103,13 +99,9 @@ void SettingWSC::setRamType(int index)
         ramSizeBox->setCurrentIndex(0);
         ramSize = 0;
     } else if (index == kSaveSram) {
-        fill(ramSizeBox, sramSizeTable);
-        ramSizeBox->setCurrentIndex(0);
-        ramSize = sramSizeTable[0].value;
+        ramSize = offer(ramSizeBox, sramSizeTable);
     } else {
-        fill(ramSizeBox, eepromSizeTable);
-        ramSizeBox->setCurrentIndex(0);
-        ramSize = eepromSizeTable[0].value;
+        ramSize = offer(ramSizeBox, eepromSizeTable);
     }
 }
 

@@ -28,8 +28,6 @@ namespace {
 // A worker whose finished() has arrived is past its last statement; this
 // only bounds the wait for the thread itself to wind down.
 constexpr unsigned long kWindDownMs = 5000;
-// The cartridge's last 1 KB, which ends with the footer.
-constexpr int kFooterBlockSize = int(proto::kAddressSpaceSize - proto::kFooterBlock);
 }
 
 TabWSC::TabWSC(QWidget* parent)
@@ -140,8 +138,8 @@ void TabWSC::push_info()
     }
     reportFlashChip();
 
-    uint8_t block[kFooterBlockSize] = {};
-    if (cart_read_rom(int(proto::kFooterBlock), block, kFooterBlockSize) < kFooterBlockSize) {
+    uint8_t block[proto::kFooterBlockSize] = {};
+    if (cart_read_rom(int(proto::kFooterBlock), block, proto::kFooterBlockSize) < proto::kFooterBlockSize) {
         // An undelivered block would be decoded as a cartridge it is not.
         info(tr("Can not read cartridge footer."));
     } else {
@@ -191,8 +189,9 @@ void TabWSC::reportGame(const GameInfo& game)
     info(tr("\r\n--Game information--"));
     info(tr("ROM SIZE: ") + QString::number(game.romSize / 1024) + tr("KB"));
     info(tr("RAM SIZE: ") + QString::number(game.ramSize) + tr("B"));
-    const char* type = game.ramType == kSaveSram ? "SRAM" : game.ramType == kSaveEeprom ? "EEP" : "NONE";
-    info(tr("RAM TYPE: ") + QString::fromLatin1(type));
+    // The settings' own names of the save types, untranslated.
+    const SizeEntry* type = rowAt(ramTypeTable, game.ramType);
+    info(tr("RAM TYPE: ") + QString::fromLatin1((type ? type : &ramTypeTable[kSaveNone])->name));
 }
 
 void TabWSC::followCartridge(const GameInfo& game)
