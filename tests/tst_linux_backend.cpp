@@ -1,10 +1,13 @@
 // The Linux platform layer: the drive view (ZARVO_DRIVES and the mount
 // table), uncached reads and durable writes on real files, and the backend
 // that joins them.
+#include "drive_fixture.h"
 #include "drive_table.h"
 #include "linux_backend.h"
+#include "mount_table.h"
 #include "native_file.h"
 #include "platform.h"
+#include "udev_devices.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,12 +86,6 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-bool makeLink(const QString& target, const QString& link)
-{
-    return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData())
-           == 0;
-}
-
 // Pages of `path` held in the page cache, or -1 when that cannot be seen.
 long residentPages(const QString& path)
 {
@@ -124,13 +121,17 @@ void dropCachedPages(const QString& path)
     ::close(fd);
 }
 
-// Sets an environment variable for one test and puts the old state back.
+// Sets (or, with a null value, unsets) an environment variable for one test
+// and puts the old state back.
 class EnvOverride {
 public:
     EnvOverride(const char* name, const QByteArray& value)
         : name_(name), wasSet_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
     {
-        qputenv(name, value);
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
     }
     ~EnvOverride()
     {
@@ -180,10 +181,11 @@ private slots:
 
     void driveList_data();
     void driveList();
-    void mountInfoLine_data();
-    void mountInfoLine();
+    void mountTableFile();
     void udevName_data();
     void udevName();
+    void label_data();
+    void label();
     void mountTableDrives();
     void driveSource_data();
     void driveSource();
@@ -201,13 +203,14 @@ private slots:
     void backendOnDirectoryDrive();
     void backendRefusesPath_data();
     void backendRefusesPath();
+    void driveGoneWhileDirectoryStays_data();
+    void driveGoneWhileDirectoryStays();
 
 private:
     void buildMountFixture();
 
     QTemporaryDir files_;
-    QTemporaryDir fixture_;
-    platform::SystemRoots roots_;
+    FixtureSources sources_;
     QByteArray small_ = pattern(3000);
     // Larger than one bounce slice (1 MiB), and not a whole number of blocks.
     QByteArray big_ = pattern((5 << 19) + 123);
@@ -218,65 +221,41 @@ void TestLinuxBackend::initTestCase()
     QVERIFY(files_.isValid());
     QVERIFY(writeFile(files_.filePath("small"), small_));
     QVERIFY(writeFile(files_.filePath("big"), big_));
-    QVERIFY(fixture_.isValid());
     buildMountFixture();
 }
 
-// A machine with a root disk (sda, two partitions), a USB stick partition
+// A desktop: a root disk (sda, two partitions), a USB stick partition
 // mounted twice under a name with a space, a USB card reader used without a
-// partition table, a device-mapper volume mounted by its alias, and mounts
-// that are no block devices.
+// partition table, a device-mapper volume, and, ahead of them all, images and
+// memory (a snap's squashfs, a partitioned loop image, a RAM disk, zram),
+// mounts that are no block devices and one of a device udev does not know.
 void TestLinuxBackend::buildMountFixture()
 {
-    const QString base = fixture_.path();
-    roots_.proc = (base + "/proc").toStdString();
-    roots_.sys = (base + "/sys").toStdString();
-    roots_.dev = (base + "/dev").toStdString();
-
-    QVERIFY(QDir().mkpath(base + "/proc/self"));
-    QVERIFY(writeFile(base + "/proc/self/mountinfo",
-                      "21 1 8:2 / / rw,relatime shared:1 - ext4 /dev/root rw\n"
-                      "22 21 0:5 / /dev rw,nosuid shared:2 - devtmpfs udev rw,mode=755\n"
-                      "23 21 0:25 / /tmp rw shared:3 - tmpfs tmpfs rw\n"
-                      "24 21 8:1 / /boot/efi rw shared:4 - vfat /dev/sda1 rw\n"
-                      "25 21 8:17 / /media/me/WSC\\040DRIVE rw,nosuid shared:5 - vfat "
-                      "/dev/sdb1 rw,uid=1000,flush\n"
-                      "26 21 8:17 / /mnt/again rw shared:5 - vfat /dev/sdb1 rw\n"
-                      "27 21 8:32 / /media/me/card rw shared:6 - vfat /dev/sdc rw\n"
-                      "28 21 0:40 / /run/user/1000/gvfs rw - fuse.gvfsd-fuse gvfsd-fuse rw\n"
-                      "29 21 253:0 / /srv rw shared:7 - ext4 /dev/mapper/data rw\n"));
-
-    const QString sys = base + "/sys";
-    const QString sda = sys + "/devices/pci0/ata1/block/sda";
-    const QString sdb = sys + "/devices/pci0/usb1/block/sdb";
-    const QString sdc = sys + "/devices/pci0/usb2/block/sdc";
-    const QString dm0 = sys + "/devices/virtual/block/dm-0";
-    for (const QString& dir : {sda + "/sda1", sda + "/sda2", sdb + "/sdb1", sdc, dm0,
-                               sys + "/dev/block"})
-        QVERIFY(QDir().mkpath(dir));
-    QVERIFY(writeFile(sda + "/removable", "0\n"));
-    QVERIFY(writeFile(sda + "/sda1/partition", "1\n"));
-    QVERIFY(writeFile(sda + "/sda2/partition", "2\n"));
-    QVERIFY(writeFile(sdb + "/removable", "1\n"));
-    QVERIFY(writeFile(sdb + "/sdb1/partition", "1\n"));
-    QVERIFY(writeFile(sdc + "/removable", "1\n"));
-    QVERIFY(writeFile(dm0 + "/removable", "0\n"));
-    QVERIFY(makeLink("../../devices/pci0/ata1/block/sda/sda1", sys + "/dev/block/8:1"));
-    QVERIFY(makeLink("../../devices/pci0/ata1/block/sda/sda2", sys + "/dev/block/8:2"));
-    QVERIFY(makeLink("../../devices/pci0/usb1/block/sdb/sdb1", sys + "/dev/block/8:17"));
-    QVERIFY(makeLink("../../devices/pci0/usb2/block/sdc", sys + "/dev/block/8:32"));
-    QVERIFY(makeLink("../../devices/virtual/block/dm-0", sys + "/dev/block/253:0"));
-
-    const QString dev = base + "/dev";
-    QVERIFY(QDir().mkpath(dev + "/disk/by-label"));
-    QVERIFY(QDir().mkpath(dev + "/mapper"));
-    for (const char* node : {"sda1", "sda2", "sdb1", "sdc", "dm-0"})
-        QVERIFY(writeFile(dev + "/" + node, QByteArray()));
-    QVERIFY(makeLink("../dm-0", dev + "/mapper/data"));
-    QVERIFY(makeLink("../../sda2", dev + "/disk/by-label/rootfs"));
-    QVERIFY(makeLink("../../sdb1", dev + "/disk/by-label/WSC\\x20DRIVE"));
-    QVERIFY(makeLink("../../dm-0", dev + "/disk/by-label/DATA"));
-    QVERIFY(makeLink("../../sdz9", dev + "/disk/by-label/GONE"));
+    QVERIFY(sources_.setMountInfo(
+        "21 1 8:2 / / rw,relatime shared:1 - ext4 /dev/root rw\n"
+        "22 21 0:5 / /dev rw,nosuid shared:2 - devtmpfs udev rw,mode=755\n"
+        "23 21 0:25 / /tmp rw shared:3 - tmpfs tmpfs rw\n"
+        "30 21 7:0 / /snap/core/1 ro shared:8 - squashfs /dev/loop0 ro\n"
+        "31 21 259:1 / /mnt/image ro - vfat /dev/loop1p1 ro\n"
+        "32 21 1:0 / /mnt/ram rw - ext2 /dev/ram0 rw\n"
+        "33 21 252:0 / /mnt/zram rw - ext4 /dev/zram0 rw\n"
+        "34 21 8:99 / /mnt/unknown rw - ext4 /dev/sdz9 rw\n"
+        "24 21 8:1 / /boot/efi rw shared:4 - vfat /dev/sda1 rw\n"
+        "25 21 8:17 / /media/me/WSC\\040DRIVE rw,nosuid shared:5 - vfat "
+        "/dev/sdb1 rw,uid=1000,flush\n"
+        "26 21 8:17 / /mnt/again rw shared:5 - vfat /dev/sdb1 rw\n"
+        "27 21 8:32 / /media/me/card rw shared:6 - vfat /dev/sdc rw\n"
+        "28 21 0:40 / /run/user/1000/gvfs rw - fuse.gvfsd-fuse gvfsd-fuse rw\n"
+        "29 21 253:0 / /srv rw shared:7 - ext4 /dev/mapper/data rw\n"));
+    sources_.addDevice(8, 2, "sda2", false, "rootfs");
+    sources_.addDevice(8, 1, "sda1", false);
+    sources_.addDevice(8, 17, "sdb1", true, "WSC DRIVE");
+    sources_.addDevice(8, 32, "sdc", true);
+    sources_.addDevice(253, 0, "dm-0", false, "DATA");
+    sources_.addDevice(7, 0, "loop0", false);
+    sources_.addDevice(259, 1, "loop1p1", true, "WSC");
+    sources_.addDevice(1, 0, "ram0", false);
+    sources_.addDevice(252, 0, "zram0", false);
 }
 
 void TestLinuxBackend::driveList_data()
@@ -318,42 +297,35 @@ void TestLinuxBackend::driveList()
     QCOMPARE(describe(platform::parseDriveList(text.toStdString())), expected);
 }
 
-void TestLinuxBackend::mountInfoLine_data()
+// The mount table as libmount hands it over: in its order, octal escapes
+// undone, lines of another shape left out.
+void TestLinuxBackend::mountTableFile()
 {
-    QTest::addColumn<QString>("line");
-    QTest::addColumn<QString>("expected");  // "MAJ:MIN|mount point|fstype|source", "" = skipped
-
-    QTest::newRow("root file system") << "28 1 254:0 / / rw,relatime - ext4 /dev/vda rw"
-                                      << "254:0|/|ext4|/dev/vda";
-    QTest::newRow("optional fields")
-        << "36 25 8:17 / /media/me/x rw,nosuid shared:1 master:2 - vfat /dev/sdb1 rw,uid=1000"
-        << "8:17|/media/me/x|vfat|/dev/sdb1";
-    QTest::newRow("escaped space") << "36 25 8:17 / /media/WSC\\040DRIVE rw - vfat /dev/sdb1 rw"
-                                   << "8:17|/media/WSC DRIVE|vfat|/dev/sdb1";
-    QTest::newRow("escaped tab and backslash")
-        << "36 25 8:17 / /mnt/a\\011b\\134c rw - vfat /dev/my\\040disk rw"
-        << "8:17|/mnt/a\tb\\c|vfat|/dev/my disk";
-    QTest::newRow("cut-off escape stays literal")
-        << "36 25 8:17 / /mnt/a\\04 rw - vfat /dev/sdb1 rw" << "8:17|/mnt/a\\04|vfat|/dev/sdb1";
-    QTest::newRow("no separator") << "36 25 8:17 / /mnt rw shared:1 vfat /dev/sdb1 rw" << "";
-    QTest::newRow("too few fields after separator") << "36 25 8:17 / /mnt rw - vfat" << "";
-    QTest::newRow("bad device number") << "36 25 8-17 / /mnt rw - vfat /dev/sdb1 rw" << "";
-    QTest::newRow("empty line") << "" << "";
-}
-
-void TestLinuxBackend::mountInfoLine()
-{
-    QFETCH(QString, line);
-    QFETCH(QString, expected);
-    const auto mounts = platform::parseMountInfo(line.toStdString() + "\n");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("mountinfo");
+    QVERIFY(writeFile(path,
+                      "28 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n"
+                      "not a mount line\n"
+                      "36 25 8:17 / /media/me/WSC\\040DRIVE rw,nosuid shared:1 master:2 - vfat "
+                      "/dev/sdb1 rw,uid=1000\n"
+                      "37 25 8:18 / /mnt/a\\011b\\134c rw - vfat /dev/my\\040disk rw\n"
+                      "38 25 0:40 / /run/user/1000/doc rw - fuse.portal portal rw\n"));
+    std::vector<platform::Mount> mounts;
+    QVERIFY(platform::readMountTable(path.toStdString(), mounts));
     QStringList got;
-    for (const platform::MountEntry& m : mounts)
+    for (const platform::Mount& m : mounts)
         got << QStringLiteral("%1:%2|%3|%4|%5")
-                   .arg(m.major)
-                   .arg(m.minor)
-                   .arg(QString::fromStdString(m.mountPoint), QString::fromStdString(m.fsType),
+                   .arg(major(m.device))
+                   .arg(minor(m.device))
+                   .arg(QString::fromStdString(m.target), QString::fromStdString(m.fsType),
                         QString::fromStdString(m.source));
-    QCOMPARE(got, expected.isEmpty() ? QStringList() : QStringList{expected});
+    QCOMPARE(got, (QStringList{"254:0|/|ext4|/dev/vda",
+                               "8:17|/media/me/WSC DRIVE|vfat|/dev/sdb1",
+                               "8:18|/mnt/a\tb\\c|vfat|/dev/my disk",
+                               "0:40|/run/user/1000/doc|fuse.portal|portal"}));
+
+    QVERIFY(!platform::readMountTable(dir.filePath("missing").toStdString(), mounts));
 }
 
 void TestLinuxBackend::udevName_data()
@@ -375,11 +347,42 @@ void TestLinuxBackend::udevName()
     QCOMPARE(QString::fromStdString(platform::decodeUdevName(name.toStdString())), expected);
 }
 
+void TestLinuxBackend::label_data()
+{
+    QTest::addColumn<QByteArray>("encoded");  // ID_FS_LABEL_ENC, "-" = not set
+    QTest::addColumn<QByteArray>("plain");    // ID_FS_LABEL, "-" = not set
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("blank kept, not the underscore") << QByteArray("WSC\\x20DRIVE")
+                                                    << QByteArray("WSC_DRIVE")
+                                                    << QByteArray("WSC DRIVE");
+    QTest::newRow("non-ASCII bytes escaped") << QByteArray("WSC\\xe3\\x83\\xaa")
+                                             << QByteArray("WSC___") << QByteArray("WSC\xe3\x83\xaa");
+    QTest::newRow("non-ASCII bytes as they are") << QByteArray("caf\xc3\xa9 1")
+                                                 << QByteArray("caf\xc3\xa9_1")
+                                                 << QByteArray("caf\xc3\xa9 1");
+    QTest::newRow("only the plain label") << QByteArray("-") << QByteArray("WSC_READER")
+                                          << QByteArray("WSC_READER");
+    QTest::newRow("empty encoded label") << QByteArray("") << QByteArray("WSC")
+                                         << QByteArray("WSC");
+    QTest::newRow("no label") << QByteArray("-") << QByteArray("-") << QByteArray();
+}
+
+void TestLinuxBackend::label()
+{
+    QFETCH(QByteArray, encoded);
+    QFETCH(QByteArray, plain);
+    QFETCH(QByteArray, expected);
+    const char* enc = encoded == "-" ? nullptr : encoded.constData();
+    const char* pl = plain == "-" ? nullptr : plain.constData();
+    QCOMPARE(QByteArray::fromStdString(platform::labelFromProperties(enc, pl)), expected);
+}
+
 void TestLinuxBackend::mountTableDrives()
 {
-    const std::string text =
-        readAll(QString::fromStdString(roots_.proc + "/self/mountinfo")).toStdString();
-    const auto drives = platform::drivesFromMounts(platform::parseMountInfo(text), roots_);
+    std::vector<platform::Mount> mounts;
+    QVERIFY(sources_.mounts(mounts));
+    const auto drives = platform::drivesFromMounts(mounts, sources_);
     const QStringList expected{
         "C|fixed|rootfs|/",
         "D|fixed||/boot/efi",
@@ -408,7 +411,7 @@ void TestLinuxBackend::driveSource()
     QFETCH(QByteArray, value);
     QFETCH(QString, expected);
     const platform::DriveTable table =
-        platform::loadDriveTable(roots_, set ? value.constData() : nullptr);
+        platform::loadDriveTable(sources_, set ? value.constData() : nullptr);
     QCOMPARE(letters(table.mask()), expected);
 }
 
@@ -665,6 +668,52 @@ void TestLinuxBackend::backendRefusesPath()
     QVERIFY(!f);
     b.closeFile(f);
     QCOMPARE(readAll(drive.secret), QByteArray("keep out"));
+}
+
+void TestLinuxBackend::driveGoneWhileDirectoryStays_data()
+{
+    QTest::addColumn<bool>("fromVariable");
+    QTest::newRow("drive from the mount table") << false;
+    QTest::newRow("drive from ZARVO_DRIVES") << true;
+}
+
+// The reader is unmounted while its mount point stays, as an fstab entry's
+// does: the directory now shows the computer's own disk, and nothing may be
+// written or read there in the reader's name.
+void TestLinuxBackend::driveGoneWhileDirectoryStays()
+{
+    QFETCH(bool, fromVariable);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = dir.path();
+    FixtureSources sources;
+    QVERIFY(sources.setMountInfo("21 1 8:2 / / rw - ext4 /dev/sda2 rw\n"
+                                 "25 21 8:17 / " + QFile::encodeName(root)
+                                 + " rw - vfat /dev/sdb1 rw\n"));
+    sources.addDevice(8, 2, "sda2", false);
+    sources.addDevice(8, 17, "sdb1", true, "WSC");
+    sources.setDeviceOf(root, 8, 17);
+    EnvOverride env("ZARVO_DRIVES", fromVariable ? "F:removable:WSC:" + QFile::encodeName(root)
+                                                 : QByteArray());
+    const std::unique_ptr<platform::Backend> b = platform::makeLinuxBackend(sources);
+    QCOMPARE(letters(b->logicalDrives()), QString(fromVariable ? "F" : "CD"));
+    const std::string drive = fromVariable ? "F:\\" : "D:\\";
+
+    const QByteArray sector = pattern(512);
+    QCOMPARE(b->writeWholeFile(drive + "CMD.CMD", sector.constData(), 512), int64_t(512));
+    QVERIFY(QFile::remove(root + "/CMD.CMD"));
+    QVERIFY(writeFile(root + "/DUMP.ROM", "the computer's own file"));
+    sources.setDeviceOf(root, 8, 2);
+
+    QCOMPARE(b->writeWholeFile(drive + "CMD.CMD", sector.constData(), 512), kCannotOpen);
+    platform::File* f = b->createFile(drive + "CMD.CMD");
+    QVERIFY(!f);
+    b->closeFile(f);
+    QByteArray buffer(64, '\0');
+    for (bool uncached : {true, false})
+        QCOMPARE(b->readFile(drive + "DUMP.ROM", 0, buffer.data(), size_t(buffer.size()), uncached),
+                 kCannotOpen);
+    QCOMPARE(QDir(root).entryList(QDir::Files), QStringList{"DUMP.ROM"});
 }
 
 QTEST_GUILESS_MAIN(TestLinuxBackend)

@@ -1,12 +1,17 @@
 // The device link and the ROM dump on the Linux backend, with the reader's
-// three files in a real directory named by ZARVO_DRIVES.
+// three files in a real directory, named by ZARVO_DRIVES or mounted in a
+// described mount table.
 #include "ReadROMThread.h"
 #include "devicelink.h"
+#include "drive_fixture.h"
+#include "linux_backend.h"
 #include "signal_recorder.h"
 #include "sim_reader.h"
 #include "stdout_capture.h"
 
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -22,6 +27,40 @@ bool writeContent(const QString& path, const QByteArray& data)
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 
+QByteArray mountLine(int id, const char* device, const QString& target, const char* fsType,
+                     const char* source)
+{
+    return QByteArray::number(id) + " 21 " + device + " / " + QFile::encodeName(target)
+           + " rw,nosuid - " + fsType + " " + source + " rw\n";
+}
+
+// A desktop whose root disk is C:, with the Linux backend on it installed
+// for the fixture's lifetime.
+struct Desktop {
+    FixtureSources sources;
+    QByteArray mountInfo = "21 1 8:2 / / rw,relatime - ext4 /dev/sda2 rw\n";
+    std::unique_ptr<platform::Backend> backend = platform::makeLinuxBackend(sources);
+
+    Desktop()
+    {
+        qunsetenv("ZARVO_DRIVES");
+        sources.addDevice(8, 2, "sda2", false, "rootfs");
+        platform::setBackend(backend.get());
+    }
+    ~Desktop() { platform::setBackend(nullptr); }
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+    // A file system of device major:minor mounted on `target` from now on.
+    void mount(unsigned major, unsigned minor, const QString& target, const char* fsType,
+               const char* source)
+    {
+        const QByteArray device = QByteArray::number(major) + ":" + QByteArray::number(minor);
+        mountInfo += mountLine(30 + mountInfo.count('\n'), device, target, fsType, source);
+        sources.setDeviceOf(target, major, minor);
+    }
+    bool publish() { return sources.setMountInfo(mountInfo); }
+};
+
 } // namespace
 
 class TestReaderDirectory : public QObject {
@@ -32,6 +71,10 @@ private slots:
     void discoveryAndCommands();
     void dump();
     void directoryRemoved();
+    void readerMountedAfterManyImages();
+    void twoDrivesLabelledWsc();
+    void readerUnmountedWhileDirectoryStays_data();
+    void readerUnmountedWhileDirectoryStays();
 
 private:
     QTemporaryDir* dir_ = nullptr;
@@ -114,6 +157,81 @@ void TestReaderDirectory::directoryRemoved()
     QCOMPARE(read_dmp(0, buffer, sizeof buffer), 0);
     QCOMPARE(read_dump_rom(0, buffer, sizeof buffer), 0);
     captureStdout([] { QVERIFY(!find_drive("WSC")); });
+}
+
+// Snap packages mount their squashfs images at boot, before the user plugs
+// the reader in; the images must not use up the letters.
+void TestReaderDirectory::readerMountedAfterManyImages()
+{
+    Desktop desktop;
+    for (unsigned n = 0; n < 24; ++n) {
+        const QByteArray source = "/dev/loop" + QByteArray::number(n);
+        desktop.mount(7, n, QStringLiteral("/snap/app%1/1").arg(n), "squashfs", source);
+        desktop.sources.addDevice(7, n, source.mid(5).toStdString(), false);
+    }
+    desktop.mount(8, 17, dir_->path(), "vfat", "/dev/sdb1");
+    desktop.sources.addDevice(8, 17, "sdb1", true, "WSC");
+    QVERIFY(desktop.publish());
+
+    bool found = false;
+    captureStdout([&] { found = find_drive("WSC"); });
+    QVERIFY(found);
+    QCOMPARE(QString(drivePath), QString("D:"));
+    QCOMPARE(platform::backend().logicalDrives(), (1u << ('C' - 'A')) | (1u << ('D' - 'A')));
+}
+
+// udev keeps one by-label link per label, but each drive has its own label:
+// a stick labelled like the reader is passed over, the reader found.
+void TestReaderDirectory::twoDrivesLabelledWsc()
+{
+    QTemporaryDir stick;
+    QVERIFY(stick.isValid());
+    Desktop desktop;
+    desktop.mount(8, 17, stick.path(), "vfat", "/dev/sdb1");
+    desktop.sources.addDevice(8, 17, "sdb1", true, "WSC");
+    desktop.mount(8, 33, dir_->path(), "vfat", "/dev/sdc1");
+    desktop.sources.addDevice(8, 33, "sdc1", true, "WSC");
+    QVERIFY(desktop.publish());
+
+    bool found = false;
+    const QByteArray printed = captureStdout([&] { found = find_drive("WSC"); });
+    QVERIFY(found);
+    QCOMPARE(QString(drivePath), QString("E:"));
+    QCOMPARE(printed, QByteArray("FW:WSC_DIRECTORY\n"));
+}
+
+void TestReaderDirectory::readerUnmountedWhileDirectoryStays_data()
+{
+    QTest::addColumn<bool>("fromVariable");
+    QTest::newRow("reader from the mount table") << false;
+    QTest::newRow("reader from ZARVO_DRIVES") << true;
+}
+
+// The mount point of an fstab entry stays when the reader is unplugged; it
+// then shows the computer's own disk. No command may land there as a
+// success, and no stale file there may pass for the reader's answer.
+void TestReaderDirectory::readerUnmountedWhileDirectoryStays()
+{
+    QFETCH(bool, fromVariable);
+    Desktop desktop;
+    desktop.mount(8, 17, dir_->path(), "vfat", "/dev/sdb1");
+    desktop.sources.addDevice(8, 17, "sdb1", true, "WSC_READER");
+    QVERIFY(desktop.publish());
+    if (fromVariable)
+        qputenv("ZARVO_DRIVES", "F:removable:WSC_READER:" + QFile::encodeName(dir_->path()));
+    captureStdout([] { QVERIFY(find_drive("WSC")); });
+    QCOMPARE(cart_init(), 512);
+
+    QVERIFY(QFile::remove(dir_->filePath("CMD.CMD")));
+    desktop.sources.setDeviceOf(dir_->path(), 8, 2);
+
+    uint8_t sector[512] = {};
+    QCOMPARE(write_command_batch(sector, sizeof sector), 0);
+    QCOMPARE(cart_init(), 0);
+    uint8_t buffer[16];
+    QCOMPARE(read_dmp(0, buffer, sizeof buffer), 0);
+    QCOMPARE(read_dump_rom(0, buffer, sizeof buffer), 0);
+    QVERIFY(!QFile::exists(dir_->filePath("CMD.CMD")));
 }
 
 QTEST_GUILESS_MAIN(TestReaderDirectory)

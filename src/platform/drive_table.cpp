@@ -1,24 +1,23 @@
 #include "drive_table.h"
 
+#include <sys/sysmacros.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
+#include <iterator>
 #include <set>
 #include <utility>
-
-namespace fs = std::filesystem;
 
 namespace platform {
 
 namespace {
 
 constexpr const char* kDriveListVariable = "ZARVO_DRIVES";
-// Far beyond any real mount table; a truncated table loses its last lines,
-// never gains a half one.
-constexpr size_t kMountInfoLimit = size_t(4) << 20;
-constexpr size_t kSysfsValueLimit = 64;
+// Kernel names of loop devices (and their partitions), RAM disks and zram;
+// zram's major number is handed out at boot, so names, not numbers.
+constexpr const char* kImageOrMemoryDevices[] = {"loop", "ram", "zram"};
 
 char upperLetter(char c)
 {
@@ -84,155 +83,54 @@ bool hasLetter(const std::vector<DriveEntry>& drives, char letter)
                        [letter](const DriveEntry& d) { return d.letter == letter; });
 }
 
-std::string readText(const std::string& path, size_t limit)
+bool hasPrefix(const std::string& text, const char* prefix)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::string();
-    std::string text(limit, '\0');
-    in.read(&text[0], std::streamsize(limit));
-    text.resize(size_t(in.gcount()));
-    return text;
+    return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
-// Drops a trailing line that the size limit cut off.
-std::string completeLines(std::string text, size_t limit)
+// The device of a mount that may become a drive; false for mounts of no
+// known block device and for images and memory.
+bool driveDevice(const Mount& mount, DriveSources& sources, BlockDevice& out)
 {
-    if (text.size() < limit)
-        return text;
-    const size_t lastNewline = text.rfind('\n');
-    text.resize(lastNewline == std::string::npos ? 0 : lastNewline + 1);
-    return text;
-}
-
-bool isOctal(char c)
-{
-    return c >= '0' && c <= '7';
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-bool parseDeviceNumber(const std::string& text, unsigned& major, unsigned& minor)
-{
-    const size_t colon = text.find(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size())
+    if (major(mount.device) == 0 || !sources.blockDevice(mount.device, out))
         return false;
-    if (text.find_first_not_of("0123456789:") != std::string::npos
-        || text.find(':', colon + 1) != std::string::npos)
-        return false;
-    major = unsigned(std::strtoul(text.c_str(), nullptr, 10));
-    minor = unsigned(std::strtoul(text.c_str() + colon + 1, nullptr, 10));
-    return true;
+    return !isImageOrMemoryDevice(out.name);
 }
 
-// "id parent MAJ:MIN root mountpoint opts [optional...] - fstype source superopts"
-bool parseMountLine(const std::string& line, MountEntry& out)
-{
-    const std::vector<std::string> fields = split(line, ' ');
-    const auto dash = std::find(fields.begin() + std::min<size_t>(fields.size(), 6),
-                                fields.end(), "-");
-    if (fields.size() < 6 || dash == fields.end() || fields.end() - dash < 3)
-        return false;
-    if (!parseDeviceNumber(fields[2], out.major, out.minor))
-        return false;
-    out.mountPoint = decodeMountField(fields[4]);
-    out.fsType = decodeMountField(*(dash + 1));
-    out.source = decodeMountField(*(dash + 2));
-    return !out.mountPoint.empty();
-}
+struct Candidate {
+    const Mount* mount;
+    BlockDevice device;
+    bool root;
+};
 
-std::string deviceNumber(unsigned major, unsigned minor)
+// The mounts that become drives, root first, one mount per device.
+std::vector<Candidate> driveCandidates(const std::vector<Mount>& mounts, DriveSources& sources)
 {
-    return std::to_string(major) + ":" + std::to_string(minor);
-}
-
-fs::path canonicalOrEmpty(const fs::path& path)
-{
-    std::error_code ec;
-    fs::path resolved = fs::canonical(path, ec);
-    return ec ? fs::path() : resolved;
-}
-
-// The device's directory in sysfs (…/block/sdb/sdb1 for a partition).
-fs::path sysfsDeviceDir(const SystemRoots& roots, unsigned major, unsigned minor)
-{
-    return canonicalOrEmpty(fs::path(roots.sys) / "dev" / "block" / deviceNumber(major, minor));
-}
-
-bool flagIsSet(const fs::path& file)
-{
-    const std::string text = readText(file.string(), kSysfsValueLimit);
-    return !text.empty() && text[0] == '1';
-}
-
-bool fileExists(const fs::path& path)
-{
-    std::error_code ec;
-    return fs::exists(path, ec);
-}
-
-// The device nodes under roots.dev that may stand for the mounted device: the
-// mount source and the node named after the kernel's device name (the source
-// can be an alias such as /dev/root).
-std::set<fs::path> deviceNodes(const SystemRoots& roots, const MountEntry& mount)
-{
-    std::set<fs::path> nodes;
-    const std::string devPrefix = "/dev/";
-    if (mount.source.compare(0, devPrefix.size(), devPrefix) == 0) {
-        const fs::path node = canonicalOrEmpty(fs::path(roots.dev)
-                                               / mount.source.substr(devPrefix.size()));
-        if (!node.empty())
-            nodes.insert(node);
-    }
-    const fs::path sysDir = sysfsDeviceDir(roots, mount.major, mount.minor);
-    if (!sysDir.empty()) {
-        const fs::path node = canonicalOrEmpty(fs::path(roots.dev) / sysDir.filename());
-        if (!node.empty())
-            nodes.insert(node);
-    }
-    return nodes;
-}
-
-const MountEntry* rootMount(const std::vector<MountEntry>& mounts)
-{
-    for (const MountEntry& m : mounts)
-        if (m.major != 0 && m.mountPoint == "/")
-            return &m;
-    return nullptr;
-}
-
-// The block mounts that become drives, root first: major 0 dropped, one
-// mount per device.
-std::vector<const MountEntry*> driveMounts(const std::vector<MountEntry>& mounts)
-{
-    std::set<std::pair<unsigned, unsigned>> seen;
-    std::vector<const MountEntry*> picked;
-    if (const MountEntry* root = rootMount(mounts)) {
-        seen.insert({root->major, root->minor});
-        picked.push_back(root);
-    }
-    for (const MountEntry& m : mounts)
-        if (m.major != 0 && seen.insert({m.major, m.minor}).second)
-            picked.push_back(&m);
+    std::vector<Candidate> picked;
+    std::set<dev_t> seen;
+    BlockDevice device;
+    for (const Mount& m : mounts)
+        if (m.target == "/" && driveDevice(m, sources, device)) {
+            seen.insert(m.device);
+            picked.push_back({&m, device, true});
+            break;
+        }
+    // A device is asked about once, whatever the answer.
+    for (const Mount& m : mounts)
+        if (seen.insert(m.device).second && driveDevice(m, sources, device))
+            picked.push_back({&m, device, false});
     return picked;
 }
 
-DriveEntry driveForMount(const SystemRoots& roots, const MountEntry& mount, char letter)
+DriveEntry driveFor(const Candidate& c, char letter)
 {
     DriveEntry d;
     d.letter = letter;
-    d.type = blockDeviceType(roots, mount.major, mount.minor);
-    d.label = blockDeviceLabel(roots, mount);
-    d.root = mount.mountPoint;
+    d.type = c.device.removable ? DriveType::Removable : DriveType::Fixed;
+    d.label = c.device.label;
+    d.root = c.mount->target;
+    d.hasDevice = true;
+    d.device = c.mount->device;
     return d;
 }
 
@@ -268,106 +166,45 @@ std::vector<DriveEntry> parseDriveList(const std::string& text)
     return drives;
 }
 
-std::vector<MountEntry> parseMountInfo(const std::string& text)
+bool isImageOrMemoryDevice(const std::string& name)
 {
-    std::vector<MountEntry> mounts;
-    for (const std::string& line : split(text, '\n')) {
-        MountEntry m;
-        if (parseMountLine(line, m))
-            mounts.push_back(std::move(m));
-    }
-    return mounts;
+    return std::any_of(std::begin(kImageOrMemoryDevices), std::end(kImageOrMemoryDevices),
+                       [&name](const char* prefix) { return hasPrefix(name, prefix); });
 }
 
-std::string decodeMountField(const std::string& field)
-{
-    std::string out;
-    out.reserve(field.size());
-    for (size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] <= '3'
-            && isOctal(field[i + 1]) && isOctal(field[i + 2]) && isOctal(field[i + 3])) {
-            out += char(((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3)
-                        | (field[i + 3] - '0'));
-            i += 3;
-        } else {
-            out += field[i];
-        }
-    }
-    return out;
-}
-
-std::string decodeUdevName(const std::string& name)
-{
-    std::string out;
-    out.reserve(name.size());
-    for (size_t i = 0; i < name.size(); ++i) {
-        if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x'
-            && hexValue(name[i + 2]) >= 0 && hexValue(name[i + 3]) >= 0) {
-            out += char((hexValue(name[i + 2]) << 4) | hexValue(name[i + 3]));
-            i += 3;
-        } else {
-            out += name[i];
-        }
-    }
-    return out;
-}
-
-DriveType blockDeviceType(const SystemRoots& roots, unsigned major, unsigned minor)
-{
-    const fs::path dir = sysfsDeviceDir(roots, major, minor);
-    if (dir.empty())
-        return DriveType::Fixed;
-    if (flagIsSet(dir / "removable"))
-        return DriveType::Removable;
-    if (fileExists(dir / "partition") && flagIsSet(dir.parent_path() / "removable"))
-        return DriveType::Removable;
-    return DriveType::Fixed;
-}
-
-std::string blockDeviceLabel(const SystemRoots& roots, const MountEntry& mount)
-{
-    const std::set<fs::path> nodes = deviceNodes(roots, mount);
-    if (nodes.empty())
-        return std::string();
-    std::error_code ec;
-    const fs::directory_iterator end;
-    for (fs::directory_iterator it(fs::path(roots.dev) / "disk" / "by-label", ec);
-         !ec && it != end; it.increment(ec)) {
-        if (nodes.count(canonicalOrEmpty(it->path())))
-            return decodeUdevName(it->path().filename().string());
-    }
-    return std::string();
-}
-
-std::vector<DriveEntry> drivesFromMounts(const std::vector<MountEntry>& mounts,
-                                         const SystemRoots& roots)
+std::vector<DriveEntry> drivesFromMounts(const std::vector<Mount>& mounts,
+                                         DriveSources& sources)
 {
     std::vector<DriveEntry> drives;
-    const MountEntry* root = rootMount(mounts);
     char next = 'D';
-    for (const MountEntry* m : driveMounts(mounts)) {
-        if (m == root) {
-            drives.push_back(driveForMount(roots, *m, 'C'));
+    for (const Candidate& c : driveCandidates(mounts, sources)) {
+        if (c.root) {
+            drives.push_back(driveFor(c, 'C'));
         } else if (next <= 'Z') {
-            drives.push_back(driveForMount(roots, *m, next));
+            drives.push_back(driveFor(c, next));
             ++next;
         }
     }
     return drives;
 }
 
-DriveTable loadDriveTable(const SystemRoots& roots, const char* driveList)
+DriveTable loadDriveTable(DriveSources& sources, const char* driveList)
 {
-    if (driveList)
-        return DriveTable(parseDriveList(driveList));
-    const std::string mountInfo = completeLines(
-        readText(roots.proc + "/self/mountinfo", kMountInfoLimit), kMountInfoLimit);
-    return DriveTable(drivesFromMounts(parseMountInfo(mountInfo), roots));
+    if (driveList) {
+        std::vector<DriveEntry> drives = parseDriveList(driveList);
+        for (DriveEntry& d : drives)
+            d.hasDevice = sources.deviceOf(d.root, d.device);
+        return DriveTable(std::move(drives));
+    }
+    std::vector<Mount> mounts;
+    if (!sources.mounts(mounts))
+        return DriveTable();
+    return DriveTable(drivesFromMounts(mounts, sources));
 }
 
-DriveTable loadSystemDriveTable()
+const char* driveListVariable()
 {
-    return loadDriveTable(SystemRoots(), std::getenv(kDriveListVariable));
+    return std::getenv(kDriveListVariable);
 }
 
 } // namespace platform

@@ -3,12 +3,15 @@
 //
 // Drives come either from ZARVO_DRIVES, which lets any directory stand in for
 // a drive, or from the mount table: the file system mounted on "/" is C:, every
-// other mounted block device takes the next letter from D: on in mount-table
-// order, up to Z:. Removable means the kernel's removable flag (what the
-// reader's SCSI layer reports); labels come from udev's by-label links, so no
-// device node has to be opened and no special rights are needed.
+// other mounted disk or partition takes the next letter from D: on in
+// mount-table order, up to Z:. Loop devices, RAM disks and zram get none: a
+// desktop mounts dozens of images before the reader, and they must not use up
+// the letters. Removable means the kernel's removable flag (what the reader's
+// SCSI layer reports), of the device or of its disk; the label is the one udev
+// read from that very device.
 #pragma once
 
+#include "drive_sources.h"
 #include "platform.h"
 
 #include <cstdint>
@@ -23,23 +26,10 @@ struct DriveEntry {
     DriveType type = DriveType::NoDrive;
     std::string label;  // empty when the volume has none
     std::string root;   // directory that holds the drive's files
-};
-
-// Where the system's pseudo file systems are found; tests point these at
-// fixture trees.
-struct SystemRoots {
-    std::string proc = "/proc";
-    std::string sys = "/sys";
-    std::string dev = "/dev";
-};
-
-// One line of /proc/self/mountinfo, escapes decoded.
-struct MountEntry {
-    unsigned major = 0;
-    unsigned minor = 0;
-    std::string mountPoint;
-    std::string fsType;
-    std::string source;
+    // The device whose file system `root` showed when the letter was given;
+    // once `root` shows another, the drive has gone.
+    bool hasDevice = false;
+    dev_t device = 0;
 };
 
 class DriveTable {
@@ -69,36 +59,23 @@ private:
 // a PATH or LABEL cannot contain ';', and spaces belong to the text.
 std::vector<DriveEntry> parseDriveList(const std::string& text);
 
-// Parses /proc/self/mountinfo text; lines that do not have the expected
-// shape are skipped.
-std::vector<MountEntry> parseMountInfo(const std::string& text);
+// Loop devices, RAM disks, zram: images and memory, no drives of their own.
+bool isImageOrMemoryDevice(const std::string& name);
 
-// Undoes the kernel's octal escapes in mountinfo fields ("\040" = ' ').
-std::string decodeMountField(const std::string& field);
-
-// Undoes udev's "\xHH" escapes in by-label link names.
-std::string decodeUdevName(const std::string& name);
-
-// Removable when the block device or, for a partition, its disk carries the
-// kernel's removable flag; Fixed otherwise, also when sysfs has no entry.
-DriveType blockDeviceType(const SystemRoots& roots, unsigned major, unsigned minor);
-
-// The label of the volume mounted by `mount`, from the by-label link that
-// points at its device node; empty when there is none.
-std::string blockDeviceLabel(const SystemRoots& roots, const MountEntry& mount);
-
-// Letters for the block-device mounts: one per device (the "/" mount for the
-// root device, the first mount for every other), C: for "/", D:.. for the
-// rest in table order. Mounts of major 0 (tmpfs, FUSE, proc...) are no drives.
-std::vector<DriveEntry> drivesFromMounts(const std::vector<MountEntry>& mounts,
-                                         const SystemRoots& roots);
+// Letters for the mounted disks and partitions: one per device (the "/"
+// mount for the root device, the first mount for every other), C: for "/",
+// D:.. for the rest in table order. Mounts without a block device that
+// `sources` knows get none, nor do image and memory devices.
+std::vector<DriveEntry> drivesFromMounts(const std::vector<Mount>& mounts,
+                                         DriveSources& sources);
 
 // `driveList` is the value of ZARVO_DRIVES (nullptr when unset). When it is
-// set, even to an empty string, it alone defines the drives; otherwise the
-// mount table under `roots` does.
-DriveTable loadDriveTable(const SystemRoots& roots, const char* driveList);
+// set, even to an empty string, it alone defines the drives, each bound to
+// the device its directory is on now; otherwise the mount table of `sources`
+// does.
+DriveTable loadDriveTable(DriveSources& sources, const char* driveList);
 
-// loadDriveTable for this process: real roots and the environment.
-DriveTable loadSystemDriveTable();
+// The value of ZARVO_DRIVES in this process, nullptr when unset.
+const char* driveListVariable();
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "drive_table.h"
 #include "native_file.h"
 
+#include <map>
 #include <mutex>
 
 namespace platform {
@@ -29,12 +30,16 @@ bool staysInsideRoot(const std::string& rest)
 
 class LinuxBackend final : public Backend {
 public:
+    explicit LinuxBackend(DriveSources& sources) : sources_(sources) {}
+
     uint32_t logicalDrives() override
     {
-        DriveTable fresh = loadSystemDriveTable();
+        DriveTable fresh = loadDriveTable(sources_, driveListVariable());
         std::lock_guard<std::mutex> lock(mutex_);
         table_ = std::move(fresh);
         built_ = true;
+        // A device number can come back as another device after a replug.
+        alignments_.clear();
         return table_.mask();
     }
 
@@ -57,15 +62,22 @@ public:
                      bool uncached) override
     {
         std::string nativePath;
-        if (!resolve(path, nativePath))
+        DriveEntry drive;
+        if (!resolve(path, nativePath, drive))
             return kCannotOpen;
-        return native::readFile(nativePath, offset, buffer, length, uncached);
+        if (!uncached || !drive.hasDevice)
+            return native::readFile(nativePath, offset, buffer, length, uncached);
+        native::DirectAlignment alignment = knownAlignment(drive.device);
+        const int64_t n = native::readFile(nativePath, offset, buffer, length, true, &alignment);
+        keepAlignment(drive.device, alignment);
+        return n;
     }
 
     int64_t writeWholeFile(const std::string& path, const void* data, size_t length) override
     {
         std::string nativePath;
-        if (!resolve(path, nativePath))
+        DriveEntry drive;
+        if (!resolve(path, nativePath, drive))
             return kCannotOpen;
         return native::writeWholeFile(nativePath, data, length);
     }
@@ -73,7 +85,8 @@ public:
     File* createFile(const std::string& path) override
     {
         std::string nativePath;
-        if (!resolve(path, nativePath))
+        DriveEntry drive;
+        if (!resolve(path, nativePath, drive))
             return nullptr;
         return native::createFile(nativePath);
     }
@@ -92,7 +105,7 @@ private:
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!built_) {
-            table_ = loadSystemDriveTable();
+            table_ = loadDriveTable(sources_, driveListVariable());
             built_ = true;
         }
         const DriveEntry* found = table_.find(letter);
@@ -102,9 +115,18 @@ private:
         return true;
     }
 
+    // A drive whose directory no longer shows the device it was given for
+    // has gone, even when the directory stays: a file opened there would be
+    // on the computer's own disk.
+    bool stillMounted(const DriveEntry& drive)
+    {
+        dev_t now = 0;
+        return drive.hasDevice && sources_.deviceOf(drive.root, now) && now == drive.device;
+    }
+
     // Drive paths map into the drive's directory; anything else is a path of
-    // this system already.
-    bool resolve(const std::string& path, std::string& nativePath)
+    // this system already (`drive` then stays as it was).
+    bool resolve(const std::string& path, std::string& nativePath, DriveEntry& drive)
     {
         char letter = 0;
         std::string rest;
@@ -112,24 +134,47 @@ private:
             nativePath = path;
             return true;
         }
-        DriveEntry drive;
-        if (!lookup(letter, drive) || !staysInsideRoot(rest))
+        if (!lookup(letter, drive) || !staysInsideRoot(rest) || !stillMounted(drive))
             return false;
         nativePath = rest.empty() ? drive.root : drive.root + "/" + rest;
         return true;
     }
 
+    native::DirectAlignment knownAlignment(dev_t device)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto it = alignments_.find(device);
+        return it == alignments_.end() ? native::DirectAlignment() : it->second;
+    }
+
+    void keepAlignment(dev_t device, const native::DirectAlignment& alignment)
+    {
+        if (alignment.offset == 0)
+            return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        alignments_[device] = alignment;
+    }
+
+    DriveSources& sources_;
     std::mutex mutex_;
     DriveTable table_;
     bool built_ = false;
+    // Learnt on the first uncached read from a device, for the later ones
+    // until the drives are looked at again.
+    std::map<dev_t, native::DirectAlignment> alignments_;
 };
 
 } // namespace
 
 Backend& linuxBackend()
 {
-    static LinuxBackend instance;
+    static LinuxBackend instance(systemDriveSources());
     return instance;
+}
+
+std::unique_ptr<Backend> makeLinuxBackend(DriveSources& sources)
+{
+    return std::make_unique<LinuxBackend>(sources);
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "native_file.h"
 
+#include "udev_devices.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -20,7 +22,7 @@ namespace platform::native {
 
 namespace {
 
-// Fallback when neither statx nor sysfs tells the direct-I/O granularity.
+// Fallback when neither statx nor the device tells the direct-I/O granularity.
 constexpr uint64_t kDefaultAlignment = 512;
 // The bounce buffer is at least page aligned: some controllers want more than
 // the file system admits to, and a page never hurts.
@@ -87,42 +89,9 @@ bool isPowerOfTwo(uint64_t v)
     return v != 0 && (v & (v - 1)) == 0;
 }
 
-uint64_t readSysfsNumber(const std::string& path)
+DirectAlignment learnAlignment(int fd)
 {
-    int fd = openRetrying(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    FdGuard guard(fd);
-    char text[32];
-    const ssize_t n = ::read(fd, text, sizeof text - 1);
-    if (n <= 0)
-        return 0;
-    text[n] = '\0';
-    return std::strtoull(text, nullptr, 10);
-}
-
-// The logical block size of the device holding the file: a partition has no
-// queue of its own, its disk's is one level up.
-uint64_t sysfsBlockSize(dev_t device)
-{
-    const std::string base = "/sys/dev/block/" + std::to_string(major(device)) + ":"
-                             + std::to_string(minor(device));
-    for (const char* queue : {"/queue/logical_block_size", "/../queue/logical_block_size"}) {
-        const uint64_t size = readSysfsNumber(base + queue);
-        if (isPowerOfTwo(size))
-            return size;
-    }
-    return 0;
-}
-
-struct DirectAlignment {
-    uint64_t offset = kDefaultAlignment;  // file offsets and lengths
-    size_t memory = kMinMemoryAlignment;  // buffer address
-};
-
-DirectAlignment directAlignment(int fd)
-{
-    DirectAlignment result;
+    DirectAlignment result{kDefaultAlignment, kMinMemoryAlignment};
     struct statx sx {};
     if (statx(fd, "", AT_EMPTY_PATH, STATX_DIOALIGN, &sx) != 0)
         return result;
@@ -133,9 +102,9 @@ DirectAlignment directAlignment(int fd)
         return result;
     }
     // vfat, FUSE and tmpfs leave STATX_DIOALIGN empty.
-    const uint64_t sysfs = sysfsBlockSize(makedev(sx.stx_dev_major, sx.stx_dev_minor));
-    if (sysfs)
-        result.offset = sysfs;
+    const uint64_t block = logicalBlockSize(makedev(sx.stx_dev_major, sx.stx_dev_minor));
+    if (isPowerOfTwo(block))
+        result.offset = block;
     result.memory = std::max<size_t>(kMinMemoryAlignment, size_t(result.offset));
     return result;
 }
@@ -185,9 +154,8 @@ struct DirectResult {
 // Reads `want` through an aligned bounce buffer with the file opened O_DIRECT;
 // the span read from the device is `want` widened to the alignment on both
 // sides, in slices of at most kBounceLimit.
-DirectResult readDirect(int fd, Span want, char* dst)
+DirectResult readDirect(int fd, Span want, char* dst, const DirectAlignment& align)
 {
-    const DirectAlignment align = directAlignment(fd);
     const uint64_t a = align.offset;
     const uint64_t first = want.begin / a * a;
     const uint64_t last = (want.end + a - 1) / a * a;
@@ -244,7 +212,19 @@ bool clearDirectFlag(int fd)
     return flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_DIRECT) == 0;
 }
 
-int64_t readUncached(const std::string& path, Span want, char* dst)
+// The alignment for `fd`: the one already known for its device, else
+// learned now (and kept in `known` when there is one).
+DirectAlignment alignmentFor(int fd, DirectAlignment* known)
+{
+    if (known && known->offset != 0)
+        return *known;
+    const DirectAlignment learned = learnAlignment(fd);
+    if (known)
+        *known = learned;
+    return learned;
+}
+
+int64_t readUncached(const std::string& path, Span want, char* dst, DirectAlignment* known)
 {
     int fd = openRetrying(path, O_RDONLY | O_CLOEXEC | O_DIRECT);
     const bool direct = fd >= 0;
@@ -258,7 +238,7 @@ int64_t readUncached(const std::string& path, Span want, char* dst)
     if (!direct)
         return readAfterDroppingCache(fd, want, dst);
 
-    const DirectResult r = readDirect(fd, want, dst);
+    const DirectResult r = readDirect(fd, want, dst, alignmentFor(fd, known));
     if (r.status == DirectStatus::Done)
         return int64_t(r.delivered);
     if (r.status == DirectStatus::Refused && clearDirectFlag(fd))
@@ -299,7 +279,7 @@ constexpr mode_t kCreateMode = 0644;
 } // namespace
 
 int64_t readFile(const std::string& path, uint64_t offset, void* buffer, size_t length,
-                 bool uncached)
+                 bool uncached, DirectAlignment* alignment)
 {
     if (hasEmbeddedNul(path))
         return kCannotOpen;
@@ -307,7 +287,7 @@ int64_t readFile(const std::string& path, uint64_t offset, void* buffer, size_t 
     // missing file as such.
     const Span want = requestedSpan(offset, buffer ? length : 0);
     char* dst = static_cast<char*>(buffer);
-    return uncached ? readUncached(path, want, dst) : readCached(path, want, dst);
+    return uncached ? readUncached(path, want, dst, alignment) : readCached(path, want, dst);
 }
 
 int64_t writeWholeFile(const std::string& path, const void* data, size_t length)

@@ -1,0 +1,44 @@
+// What the drive view needs to know about this system: the mounted file
+// systems, the properties of a block device, and which device a directory
+// lives on now. The program asks the system itself (libmount, libudev,
+// stat); tests hand in fixtures, since udev's database is empty where no
+// udev daemon runs and mounting needs rights a test does not have.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// One mounted file system, in mount-table order, escapes decoded.
+struct Mount {
+    dev_t device = 0;  // major 0: no block device (tmpfs, proc, FUSE...)
+    std::string target;
+    std::string fsType;
+    std::string source;
+};
+
+struct BlockDevice {
+    std::string name;        // the kernel's name: "sda1", "loop3", "zram0"
+    bool removable = false;  // the device or, for a partition, its disk
+    std::string label;       // the file system's label, 8-bit, empty for none
+};
+
+class DriveSources {
+public:
+    virtual ~DriveSources() = default;
+    // False when the table cannot be read.
+    virtual bool mounts(std::vector<Mount>& out) = 0;
+    // False when `device` is no block device this system knows.
+    virtual bool blockDevice(dev_t device, BlockDevice& out) = 0;
+    // The device holding `path` at this moment; false when it cannot be
+    // looked at.
+    virtual bool deviceOf(const std::string& path, dev_t& device) = 0;
+};
+
+// This system's own sources: /proc/self/mountinfo, udev, stat.
+DriveSources& systemDriveSources();
+
+} // namespace platform
