@@ -18,7 +18,10 @@
 #include <QComboBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QtTest>
+
+#include <mutex>
 
 namespace {
 
@@ -31,14 +34,45 @@ void choose(QComboBox* box, int index)
     emit box->activated(index);
 }
 
-QPushButton* buttonNamed(const TabWSC& t, const QString& name)
+// The button a user would press: the one that shows `caption`; nullptr when
+// none or several do.
+QPushButton* buttonCaptioned(const TabWSC& t, const QString& caption)
 {
-    if (name == "Dump") return t.dumpButton;
-    if (name == "Read RAM") return t.readRamButton;
-    if (name == "FLASH") return t.flashButton;
-    if (name == "Write RAM") return t.writeRamButton;
-    return nullptr;
+    QPushButton* found = nullptr;
+    for (QPushButton* b : t.findChildren<QPushButton*>()) {
+        if (b->text() != caption)
+            continue;
+        if (found)
+            return nullptr;
+        found = b;
+    }
+    return found;
 }
+
+// The threads on which a widget's signals were emitted, seen through direct
+// connections: a slot that changes the widget runs where the signal goes out.
+class EmittingThreads {
+public:
+    template <typename Signal>
+    void watch(const typename QtPrivate::FunctionPointer<Signal>::Object* sender, Signal signal)
+    {
+        QObject::connect(sender, signal, sender, [this] { note(); }, Qt::DirectConnection);
+    }
+    QSet<QThread*> threads()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return threads_;
+    }
+
+private:
+    void note()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        threads_.insert(QThread::currentThread());
+    }
+    std::mutex mutex_;
+    QSet<QThread*> threads_;
+};
 
 bool idle(const TabWSC& t)
 {
@@ -76,6 +110,14 @@ struct Window {
     }
     QString path(const QString& name) const { return dir.filePath(name); }
     void click(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+    // Clicks the button showing `caption`; false when there is no such one.
+    bool click(const QString& caption)
+    {
+        QPushButton* b = buttonCaptioned(t, caption);
+        if (b)
+            click(b);
+        return b != nullptr;
+    }
 };
 
 } // namespace
@@ -99,11 +141,17 @@ private slots:
 void TestLaunch::dumpEndToEnd()
 {
     Window w;
+    // The worker reports from its own thread; the tab must take them on the
+    // GUI thread, the only one that may touch widgets.
+    EmittingThreads reports;
+    reports.watch(w.t.progress, &QProgressBar::valueChanged);
+    reports.watch(w.t.console, &QTextEdit::textChanged);
     const QString file = w.path("game.wsc");
     auto seen = answerNextFileDialog(file);
-    w.click(w.t.dumpButton);
+    QVERIFY(w.click("Dump"));
     QVERIFY(seen->shown);
     QTRY_VERIFY_WITH_TIMEOUT(idle(w.t), 30000);
+    QCOMPARE(reports.threads(), QSet<QThread*>{qApp->thread()});
 
     QCOMPARE(readAll(file), sim::Reader::patternRom(8));
     QCOMPARE(logLines(w.t.console),
@@ -144,8 +192,9 @@ void TestLaunch::dialogs()
     const QString started = QDir::currentPath();
     QVERIFY(QDir::setCurrent(w.dir.path()));
     auto seen = answerNextFileDialog(file);
-    w.click(buttonNamed(w.t, button));
+    const bool clicked = w.click(button);
     QDir::setCurrent(started);
+    QVERIFY(clicked);
 
     QVERIFY(seen->shown);
     QCOMPARE(seen->saving, saving);
@@ -180,7 +229,7 @@ void TestLaunch::cancelledDialogChangesNothing()
     choose(w.t.setting->romSizeBox, 3);
 
     auto seen = answerNextFileDialog(QString());
-    w.click(buttonNamed(w.t, button));
+    QVERIFY(w.click(button));
     QVERIFY(seen->shown);
     QCOMPARE(logLines(w.t.console), QStringList{kStarted});
     QVERIFY(idle(w.t));
@@ -203,7 +252,7 @@ void TestLaunch::cancelDuringADump()
     };
     const QString file = w.path("game.wsc");
     answerNextFileDialog(file);
-    w.click(w.t.dumpButton);
+    QVERIFY(w.click("Dump"));
     QVERIFY(secondBank.waitReached());
     QVERIFY(w.t.cancelButton->isEnabled());
     w.click(w.t.cancelButton);
@@ -228,7 +277,7 @@ void TestLaunch::settingsAreCopiedAtTheClick()
     choose(w.t.setting->romSizeBox, 0);  // 4 Mb: the whole 8-bank cartridge
     const QString first = w.path("first.wsc");
     answerNextFileDialog(first);
-    w.click(w.t.dumpButton);
+    QVERIFY(w.click("Dump"));
     QVERIFY(firstBank.waitReached());
     choose(w.t.setting->romSizeBox, 5);  // 128 Mb, while the dump runs
     firstBank.open();
@@ -239,7 +288,7 @@ void TestLaunch::settingsAreCopiedAtTheClick()
     w.r.reader.onCommand = nullptr;
     const QString second = w.path("second.wsc");
     answerNextFileDialog(second);
-    w.click(w.t.dumpButton);
+    QVERIFY(w.click("Dump"));
     QCOMPARE(w.t.romThread->romSize, 16777216);
     QTRY_VERIFY_WITH_TIMEOUT(idle(w.t), 60000);
     QCOMPARE(readAll(second).size(), 256 * kBank);
@@ -281,7 +330,7 @@ void TestLaunch::writeOperationsTakeBurnTypeVerifyAndSize()
     w.t.flashThread->fileName = w.t.writeRamThread->fileName = "earlier";
 
     answerNextFileDialog(file);
-    w.click(buttonNamed(w.t, button));
+    QVERIFY(w.click(button));
     const QStringList lines = logLines(w.t.console);
     if (!starts) {
         QCOMPARE(lines, (QStringList{kStarted, "File too large (2 GB or more) : " + file}));
@@ -313,7 +362,7 @@ void TestLaunch::readRamTakesTheSaveSettings()
     choose(w.t.setting->ramSizeBox, 1);
     const QString file = w.path("game.sav");
     answerNextFileDialog(file);
-    w.click(w.t.readRamButton);
+    QVERIFY(w.click("Read RAM"));
     QCOMPARE(w.t.ramThread->fileName, file);
     QCOMPARE(w.t.ramThread->ramType, 2);
     QCOMPARE(w.t.ramThread->ramSize, 1024);
@@ -323,7 +372,7 @@ void TestLaunch::readRamTakesTheSaveSettings()
 void TestLaunch::updateNeedsNoDialog()
 {
     Window w;
-    w.click(w.t.updateButton);
+    QVERIFY(w.click("Update"));
     QVERIFY(!w.t.dumpButton->isEnabled());
     QVERIFY(w.t.cancelButton->isEnabled());
     QCOMPARE(logLines(w.t.console), QStringList{kStarted});  // the slot logs nothing
