@@ -1,13 +1,17 @@
 // How much the driver adds to a ROM dump: 16 MB dumped from the simulated
 // reader against the same 16 MB copied with a plain read-and-write loop,
-// measured in one run; then 16 MB dumped through the Linux backend from
-// reader files in a real directory.
+// measured in one run until their ratio settles; then dumps through the Linux
+// backend from reader files in a real directory, with the system calls that
+// each bank costs there.
 #include "ReadROMThread.h"
 #include "devicelink.h"
 #include "signal_recorder.h"
 #include "sim_backend.h"
+#include "stdout_capture.h"
+#include "syscall_count.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,12 +19,34 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kRomSize = 16 * 1024 * 1024;
+constexpr int kBanks = kRomSize / proto::kBankSize;
 constexpr int kChunk = 65536;
-constexpr int kRounds = 5;
+
+// One sample times several dumps against as many copies: a single 16 MB
+// dump takes some 10 ms, too short for the timer and the scheduler to leave
+// alone.
+constexpr int kRepeatsPerSample = 4;
+// Samples are taken in batches until the median of all of them moves less
+// than kSettled over the last kSettledBatches batches, within bounds.
+constexpr int kBatch = 5;
+constexpr int kMinSamples = 30;
+constexpr int kMaxSamples = 120;
+constexpr int kSettledBatches = 3;
+constexpr double kSettled = 0.025;
+constexpr qint64 kBudgetMs = 30000;
+
+// Banks dumped under the tracer, and the calls a client cannot do without
+// per bank: open/write/fsync/close of CMD.CMD, open/read/close of DUMP.ROM.
+constexpr int kTracedBanks = 64;
+constexpr int kLeastCallsPerBank = 7;
 
 // Milliseconds of one dump into `image`; negative when it failed.
 double dumpOnce(const QString& image)
@@ -60,16 +86,36 @@ bool writeFile(const QString& path, const QByteArray& data)
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 
-double best(const std::function<double()>& once)
+// Sum of `count` runs of `once`; negative as soon as one fails.
+double repeated(int count, const std::function<double()>& once)
 {
-    double b = 1e300;
-    for (int i = 0; i < kRounds; ++i) {
+    double total = 0;
+    for (int i = 0; i < count; ++i) {
         const double ms = once();
         if (ms < 0)
             return -1;
-        b = std::min(b, ms);
+        total += ms;
     }
-    return b;
+    return total;
+}
+
+// The value below which `q` of the sorted `values` lie.
+double quantile(std::vector<double> values, double q)
+{
+    std::sort(values.begin(), values.end());
+    const double pos = q * double(values.size() - 1);
+    const size_t lo = size_t(pos);
+    const size_t hi = std::min(lo + 1, values.size() - 1);
+    return values[lo] + (values[hi] - values[lo]) * (pos - double(lo));
+}
+
+bool settled(const std::vector<double>& medians)
+{
+    if (medians.size() < size_t(kSettledBatches))
+        return false;
+    const auto last = medians.end() - kSettledBatches;
+    const auto [lo, hi] = std::minmax_element(last, medians.end());
+    return *hi - *lo <= 2 * kSettled;
 }
 
 int simulatedAgainstPlainCopy(const QTemporaryDir& dir)
@@ -83,48 +129,119 @@ int simulatedAgainstPlainCopy(const QTemporaryDir& dir)
     r.reader.setRom(rom);
     const QString image = dir.filePath("dump.wsc");
     const QString copy = dir.filePath("copy.wsc");
-    dumpOnce(image);  // warm-up of both paths
-    copyOnce(source, copy);
-    // The model records every command and read; keep only what one round adds.
-    const double dumpMs = best([&] {
+    // The model records every command and read; keep only what one dump adds.
+    const std::function<double()> dump = [&] {
         r.reader.batches.clear();
         r.reader.commands.clear();
         r.reader.reads.clear();
         r.backend.accesses.clear();
         return dumpOnce(image);
+    };
+    const std::function<double()> plainCopy = [&] { return copyOnce(source, copy); };
+
+    std::vector<double> ratios;
+    std::vector<double> medians;
+    QElapsedTimer budget;
+    bool failed = false;
+    // Every dump prints the firmware name it found; those lines are no figures.
+    captureStdout([&] {
+        dump();  // warm-up of both paths
+        plainCopy();
+        budget.start();
+        while (!failed && int(ratios.size()) < kMaxSamples && budget.elapsed() < kBudgetMs) {
+            for (int i = 0; i < kBatch && !failed; ++i) {
+                // Alternating the order keeps a drift of the machine out of the ratio.
+                const bool dumpFirst = ratios.size() % 2 == 0;
+                const double first = repeated(kRepeatsPerSample, dumpFirst ? dump : plainCopy);
+                const double second = repeated(kRepeatsPerSample, dumpFirst ? plainCopy : dump);
+                failed = first < 0 || second < 0;
+                if (!failed)
+                    ratios.push_back(dumpFirst ? first / second : second / first);
+            }
+            medians.push_back(quantile(ratios, 0.5));
+            if (int(ratios.size()) >= kMinSamples && settled(medians))
+                break;
+        }
     });
-    const double copyMs = best([&] { return copyOnce(source, copy); });
-    if (dumpMs < 0 || copyMs < 0) {
+    if (failed || ratios.empty()) {
         std::printf("simulated dump or plain copy failed\n");
         return 1;
     }
-    std::printf("16 MB dump from the simulated reader: %.1f ms (best of %d)\n", dumpMs, kRounds);
-    std::printf("16 MB plain read-and-write copy:      %.1f ms (best of %d)\n", copyMs, kRounds);
-    std::printf("ratio dump / copy: %.2f (target: at most 1.50)\n", dumpMs / copyMs);
+    std::printf("16 MB dump from the simulated reader against a plain 16 MB read-and-write copy,\n"
+                "%d samples of %d dumps and %d copies each (%.1f s):\n",
+                int(ratios.size()), kRepeatsPerSample, kRepeatsPerSample,
+                double(budget.elapsed()) / 1000.0);
+    std::printf("ratio dump / copy: median %.2f, quartiles %.2f .. %.2f, %s (target: at most 1.50)\n",
+                quantile(ratios, 0.5), quantile(ratios, 0.25), quantile(ratios, 0.75),
+                settled(medians) ? "settled" : "NOT settled within the budget");
+    return 0;
+}
+
+// The reader's three files in `root`, named by ZARVO_DRIVES as drive F:.
+bool readerDirectory(const QString& root)
+{
+    QByteArray answer(0x8400, '\0');
+    answer.replace(0x8000, 12, "WSC_FIRMWARE");
+    if (!QDir().mkpath(root) || !writeFile(root + "/Z-DRIVER.DMP", answer)
+        || !writeFile(root + "/DUMP.ROM", sim::Reader::patternRom(16))
+        || !writeFile(root + "/CMD.CMD", QByteArray()))
+        return false;
+    qputenv("ZARVO_DRIVES", ("F:removable:WSC_BENCH:" + root).toLocal8Bit());
+    return true;
+}
+
+// What one bank of the dump asks of the reader's drive.
+bool dumpBank(int bank, uint8_t* buffer)
+{
+    return cart_write_port(int(proto::kRomBankAddress), uint16_t(bank)) > 0
+           && read_dump_rom(int(proto::kRomWindow), buffer, proto::kBankSize) == proto::kBankSize;
+}
+
+int syscallsPerBank()
+{
+    bool found = false;
+    captureStdout([&] { found = find_drive("WSC"); });
+    if (!found)
+        return 1;
+    std::map<std::string, long> counts;
+    const bool traced = countSyscalls(
+        [&] {
+            std::unique_ptr<uint8_t[]> buffer(new uint8_t[proto::kBankSize]);
+            for (int bank = 0; bank < kTracedBanks; ++bank)
+                if (!dumpBank(256 - kTracedBanks + bank, buffer.get()))
+                    _exit(3);
+        },
+        counts);
+    if (!traced) {
+        std::printf("system calls could not be counted (no ptrace here?)\n");
+        return 0;  // the timing above stands on its own
+    }
+    long total = 0;
+    std::printf("system calls of %d banks through the Linux backend:\n", kTracedBanks);
+    for (const auto& [name, n] : counts) {
+        std::printf("  %-12s %5ld  (%.2f per bank)\n", name.c_str(), n, double(n) / kTracedBanks);
+        total += n;
+    }
+    std::printf("per bank: %.2f system calls; the least a client can do: %d\n"
+                "(the direct-I/O alignment was learnt once, by the discovery's first read)\n",
+                double(total) / kTracedBanks, kLeastCallsPerBank);
     return 0;
 }
 
 int throughLinuxBackend(const QTemporaryDir& dir)
 {
-    const QString root = dir.filePath("reader");
-    QDir().mkpath(root);
-    QByteArray answer(0x8400, '\0');
-    answer.replace(0x8000, 12, "WSC_FIRMWARE");
-    QByteArray memory = sim::Reader::patternRom(16);
-    if (!writeFile(root + "/Z-DRIVER.DMP", answer) || !writeFile(root + "/DUMP.ROM", memory)
-        || !writeFile(root + "/CMD.CMD", QByteArray()))
+    if (!readerDirectory(dir.filePath("reader")))
         return 1;
-    qputenv("ZARVO_DRIVES", ("F:removable:WSC_BENCH:" + root).toLocal8Bit());
-
-    const double ms = dumpOnce(dir.filePath("linux.wsc"));
+    double ms = -1;
+    captureStdout([&] { ms = dumpOnce(dir.filePath("linux.wsc")); });
     if (ms < 0) {
         std::printf("dump through the Linux backend failed\n");
         return 1;
     }
     std::printf("16 MB dump through the Linux backend (uncached reads, synced commands): "
-                "%.1f ms, %.1f MB/s\n",
-                ms, 16.0 / (ms / 1000.0));
-    return 0;
+                "%.1f ms, %.1f MB/s, %.3f ms per bank\n",
+                ms, 16.0 / (ms / 1000.0), ms / kBanks);
+    return syscallsPerBank();
 }
 
 } // namespace
