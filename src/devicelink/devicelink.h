@@ -1,12 +1,15 @@
 // The device link as its users see it: the reader's command channel and
-// files, discovery, the cartridge command set, the flash-chip detection and
-// the footer decoding.
+// files, discovery, the HID transport and device probe, the bootloader and
+// cartridge command sets, the flash-chip detection and the footer decoding.
 #pragma once
 
+#include "boot_commands.h"
 #include "cart_commands.h"
 #include "cart_module.h"
 #include "crc16.h"
 #include "discovery.h"
 #include "flash_info.h"
+#include "page_crc.h"
 #include "probe_module.h"
+#include "boot_protocol.h"
 #include "protocol.h"

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform.h"
+#include "sim_hid.h"
 #include "sim_reader.h"
 
 #include <QByteArray>
@@ -57,17 +58,28 @@ private:
     std::map<char, std::unique_ptr<Drive>> drives_;
 };
 
-// Installs a simulated backend for the lifetime of the object.
+// Installs a simulated backend and a simulated HID layer (`h`, or one
+// without devices, so that no test reaches the machine's own HID devices)
+// for the lifetime of the object.
 class Installed {
 public:
-    explicit Installed(Backend& b) { platform::setBackend(&b); }
-    ~Installed() { platform::setBackend(nullptr); }
+    explicit Installed(Backend& b, Hid* h = nullptr) : hid_(b, h ? *h : noHid_) {}
     Installed(const Installed&) = delete;
     Installed& operator=(const Installed&) = delete;
+
+private:
+    struct Both {
+        Both(Backend& b, Hid& h) : hid(h) { platform::setBackend(&b); }
+        ~Both() { platform::setBackend(nullptr); }
+        HidInstalled hid;
+    };
+    Hid noHid_;
+    Both hid_;
 };
 
 // A reader on removable drive F: labelled "WSC_READER", installed as the
-// backend for the fixture's lifetime.
+// backend for the fixture's lifetime, with a HID layer where the test may
+// add the reader's HID face.
 struct ReaderOnDrive {
     explicit ReaderOnDrive(char letter = 'F', const std::string& label = "WSC_READER")
     {
@@ -75,8 +87,9 @@ struct ReaderOnDrive {
     }
     Reader reader;
     Backend backend;
+    Hid hid;
     Drive* drive = nullptr;
-    Installed installed{backend};
+    Installed installed{backend, &hid};
 };
 
 } // namespace sim
