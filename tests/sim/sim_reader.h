@@ -57,6 +57,9 @@ public:
     // The cartridge's flash chip, for its fault settings; null without one.
     FlashChip* flashChip() { return flash_ ? &*flash_ : nullptr; }
     QByteArray sram() const { return sram_; }
+    // The ROM's cells as they stand: the top banks of the 16 MB bank space
+    // (all 256 once a flash chip has been erased or programmed).
+    QByteArray rom() const { return rom_; }
     void setDeviceName(const QByteArray& name);   // information block, offset 0
     void setDeviceId(const QByteArray& id);       // information block 512 and get-ID answer
     void setFirmwareName(const QByteArray& name); // answer file 0x8000
