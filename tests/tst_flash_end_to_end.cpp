@@ -2,13 +2,9 @@
 // answered as a user would, the cartridge erased, programmed and checked, and
 // the log as the user reads it.
 #include "Console.h"
-#include "ReadROMThread.h"
-#include "ReadRamThread.h"
 #include "SettingWSC.h"
 #include "TabWSC.h"
-#include "UpFWThread.h"
 #include "WriteFlashThread.h"
-#include "WriteRamThread.h"
 #include "devicelink.h"
 #include "file_dialog.h"
 #include "log_view.h"
@@ -51,13 +47,8 @@ struct Window {
         r.reader.setFirmwareName("WSC_FIRMWARE");
         r.reader.setFlashChip(0x20, 0xED);
     }
-    ~Window()
-    {
-        for (QThread* w : {static_cast<QThread*>(t.romThread), static_cast<QThread*>(t.ramThread),
-                           static_cast<QThread*>(t.writeRamThread), static_cast<QThread*>(t.flashThread),
-                           static_cast<QThread*>(t.fwThread)})
-            w->wait(120000);
-    }
+    // FLASH is the only operation these tests start.
+    ~Window() { t.flashThread->wait(120000); }
     bool writeFile(const QString& path, const QByteArray& data)
     {
         QFile f(path);
