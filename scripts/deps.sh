@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qtbase5-dev qttools5-dev qttools5-dev-tools
-    libhidapi-dev libudev-dev libmount-dev zlib1g-dev
+    libhidapi-dev libudev-dev libmount-dev zlib1g-dev nettle-dev
 )
 
 missing=()

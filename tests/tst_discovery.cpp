@@ -144,8 +144,9 @@ void TestDiscovery::readDeviceId_data()
     QTest::newRow("ID by command") << QByteArray("GEN_READER") << false << 1024 << 1;
     QTest::newRow("lower-case name asks by command") << QByteArray("wsc_reader") << false << 1024
                                                      << 1;
-    QTest::newRow("command file refused, answer read all the same")
-        << QByteArray("GEN_READER") << true << 1024 << 0;
+    // The answer area would still hold an earlier answer.
+    QTest::newRow("command file refused: no ID")
+        << QByteArray("GEN_READER") << true << 0 << 0;
 }
 
 void TestDiscovery::readDeviceId()
@@ -166,8 +167,8 @@ void TestDiscovery::readDeviceId()
     QCOMPARE(read_device_id(got), result);
     QCOMPARE(r.reader.commandsOf(proto::kClassReader, proto::kCmdGetId).size(), getIdCommands);
     QCOMPARE(r.reader.badSectors, 0);
-    if (!refuseCommand)
-        QCOMPARE(QByteArray(reinterpret_cast<char*>(got), 16), id);
+    QCOMPARE(QByteArray(reinterpret_cast<char*>(got), 16),
+             refuseCommand ? QByteArray(16, '\0') : id);
     if (getIdCommands)
         QCOMPARE(r.reader.batches[0].size(), 512);
     else if (!refuseCommand)

@@ -3,6 +3,7 @@
 #include "devicelink.h"
 #include "signal_recorder.h"
 #include "sim_backend.h"
+#include "worker_checks.h"
 
 #include <QtTest>
 
@@ -24,16 +25,6 @@ QByteArray expectedImage(const QByteArray& rom, int romSize)
     space += rom;
     return space.right(romSize);
 }
-
-QStringList progressOf(int banks, int romSize)
-{
-    QStringList out;
-    for (int i = 1; i <= banks; ++i)
-        out << QString("progress:%1/%2").arg(i * kBank).arg(romSize);
-    return out;
-}
-
-const QStringList kFailureEnd{"progress:1/1", "error:0"};
 
 struct DumpRun {
     sim::ReaderOnDrive r;
@@ -61,15 +52,7 @@ struct DumpRun {
         return worker.wait(60000) && ended;
     }
 
-    QList<int> banksSelected() const
-    {
-        QList<int> banks;
-        for (const sim::Command& c : r.reader.commandsOf(proto::kClassCartridge,
-                                                         proto::kCmdWritePort))
-            if (c.address == proto::kRomBankAddress)
-                banks << c.value;
-        return banks;
-    }
+    QList<int> banksSelected() const { return romBanksSelected(r.reader); }
 };
 
 void verifyFailureEnd(const QStringList& events, const QString& message)
@@ -325,18 +308,6 @@ void TestReadROMThread::secondRunUsesNewSettings()
     QCOMPARE(events.mid(events.size() - 2), (QStringList{"progress:1/1", "error:1"}));
     QVERIFY(readAll(run.path("second.wsc")) == run.r.reader.patternRom(16));
 }
-
-namespace {
-// Marks every text with the context it was looked up in.
-class ContextMarker : public QTranslator {
-public:
-    QString translate(const char* context, const char* source, const char*, int) const override
-    {
-        return QString("[%1]%2").arg(context, source);
-    }
-    bool isEmpty() const override { return false; }
-};
-} // namespace
 
 void TestReadROMThread::linesComeFromTheWorkersContext()
 {

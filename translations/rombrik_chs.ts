@@ -322,4 +322,103 @@
         <translation>Zarvo Driver Series for WS/WSC 1.0 已启动。</translation>
     </message>
 </context>
+<context>
+    <name>WriteFlashThread</name>
+    <message>
+        <source>Error file size.</source>
+        <translation>文件大小错误。</translation>
+    </message>
+    <message>
+        <source>File size is not a multiple of 64 KB : </source>
+        <translation>文件大小不是 64 KB 的整数倍：</translation>
+    </message>
+    <message>
+        <source>File too large (over 16 MB) : </source>
+        <translation>文件过大（超过 16 MB）：</translation>
+    </message>
+    <message>
+        <source>Can not open file : </source>
+        <translation>无法打开文件：</translation>
+    </message>
+    <message>
+        <source>File shorter than expected : </source>
+        <translation>文件比预期短：</translation>
+    </message>
+    <message>
+        <source>Can not found WSC Driver.</source>
+        <translation>未找到 WSC 读写器。</translation>
+    </message>
+    <message>
+        <source>Initialize device error.</source>
+        <translation>设备初始化错误。</translation>
+    </message>
+    <message>
+        <source>Can not flash rewriteable wsc cartridge.</source>
+        <translation>无法烧录可擦写 WSC 卡带。</translation>
+    </message>
+    <message>
+        <source>Not enough memory.</source>
+        <translation>内存不足。</translation>
+    </message>
+    <message>
+        <source>Can not read device ID.</source>
+        <translation>无法读取设备 ID。</translation>
+    </message>
+    <message>
+        <source>Eraseing rewriteable cartridge, please wait.</source>
+        <translation>正在擦除可擦写卡带，请稍候。</translation>
+    </message>
+    <message>
+        <source>Can not send erase command.</source>
+        <translation>无法发送擦除命令。</translation>
+    </message>
+    <message>
+        <source>Time out. connection is not good.</source>
+        <translation>超时。连接不良。</translation>
+    </message>
+    <message>
+        <source>Eraseing finished, time : </source>
+        <translation>擦除完成，用时：</translation>
+    </message>
+    <message>
+        <source>Start flashing,please wait</source>
+        <translation>开始烧录，请稍候</translation>
+    </message>
+    <message>
+        <source>Flash write error at ROM bank : </source>
+        <translation>写入 ROM 存储体出错：</translation>
+    </message>
+    <message>
+        <source>Time out! Please try stable burn/flash mode!</source>
+        <translation>超时！请尝试稳定烧录模式！</translation>
+    </message>
+    <message>
+        <source>Flashing finished, time : </source>
+        <translation>烧录完成，用时：</translation>
+    </message>
+    <message>
+        <source>Start checking,please wait</source>
+        <translation>开始校验，请稍候</translation>
+    </message>
+    <message>
+        <source>Read error at ROM bank : </source>
+        <translation>读取 ROM 存储体出错：</translation>
+    </message>
+    <message>
+        <source>Check error, bolock  :</source>
+        <translation>校验错误，块：</translation>
+    </message>
+    <message>
+        <source>Can not select ROM bank : </source>
+        <translation>无法选择 ROM 存储体：</translation>
+    </message>
+    <message>
+        <source>File read error at offset : </source>
+        <translation>读取文件出错，偏移：</translation>
+    </message>
+    <message>
+        <source>S</source>
+        <translation>秒</translation>
+    </message>
+</context>
 </TS>

@@ -322,4 +322,103 @@
         <translation>Zarvo Driver Series for WS/WSC 1.0 を起動しました。</translation>
     </message>
 </context>
+<context>
+    <name>WriteFlashThread</name>
+    <message>
+        <source>Error file size.</source>
+        <translation>ファイルサイズが正しくありません。</translation>
+    </message>
+    <message>
+        <source>File size is not a multiple of 64 KB : </source>
+        <translation>ファイルサイズが 64 KB の倍数ではありません: </translation>
+    </message>
+    <message>
+        <source>File too large (over 16 MB) : </source>
+        <translation>ファイルが大きすぎます（16 MB 超）: </translation>
+    </message>
+    <message>
+        <source>Can not open file : </source>
+        <translation>ファイルを開けません: </translation>
+    </message>
+    <message>
+        <source>File shorter than expected : </source>
+        <translation>ファイルが想定より短くなっています: </translation>
+    </message>
+    <message>
+        <source>Can not found WSC Driver.</source>
+        <translation>WSC リーダーが見つかりません。</translation>
+    </message>
+    <message>
+        <source>Initialize device error.</source>
+        <translation>デバイスの初期化に失敗しました。</translation>
+    </message>
+    <message>
+        <source>Can not flash rewriteable wsc cartridge.</source>
+        <translation>書き換え可能な WSC カートリッジに書き込めません。</translation>
+    </message>
+    <message>
+        <source>Not enough memory.</source>
+        <translation>メモリが不足しています。</translation>
+    </message>
+    <message>
+        <source>Can not read device ID.</source>
+        <translation>デバイス ID を読み取れません。</translation>
+    </message>
+    <message>
+        <source>Eraseing rewriteable cartridge, please wait.</source>
+        <translation>書き換え可能なカートリッジを消去しています。しばらくお待ちください。</translation>
+    </message>
+    <message>
+        <source>Can not send erase command.</source>
+        <translation>消去コマンドを送信できません。</translation>
+    </message>
+    <message>
+        <source>Time out. connection is not good.</source>
+        <translation>タイムアウトしました。接続が不安定です。</translation>
+    </message>
+    <message>
+        <source>Eraseing finished, time : </source>
+        <translation>消去完了、所要時間: </translation>
+    </message>
+    <message>
+        <source>Start flashing,please wait</source>
+        <translation>書き込みを開始しました。しばらくお待ちください</translation>
+    </message>
+    <message>
+        <source>Flash write error at ROM bank : </source>
+        <translation>ROM バンクへの書き込みエラー: </translation>
+    </message>
+    <message>
+        <source>Time out! Please try stable burn/flash mode!</source>
+        <translation>タイムアウトしました！安定書き込みモードをお試しください！</translation>
+    </message>
+    <message>
+        <source>Flashing finished, time : </source>
+        <translation>書き込み完了、所要時間: </translation>
+    </message>
+    <message>
+        <source>Start checking,please wait</source>
+        <translation>検証を開始しました。しばらくお待ちください</translation>
+    </message>
+    <message>
+        <source>Read error at ROM bank : </source>
+        <translation>ROM バンクの読み込みエラー: </translation>
+    </message>
+    <message>
+        <source>Check error, bolock  :</source>
+        <translation>検証エラー、ブロック: </translation>
+    </message>
+    <message>
+        <source>Can not select ROM bank : </source>
+        <translation>ROM バンクを選択できません: </translation>
+    </message>
+    <message>
+        <source>File read error at offset : </source>
+        <translation>ファイルの読み込みエラー、オフセット: </translation>
+    </message>
+    <message>
+        <source>S</source>
+        <translation>秒</translation>
+    </message>
+</context>
 </TS>

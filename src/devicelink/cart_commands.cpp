@@ -1,35 +1,15 @@
 #include "cart_commands.h"
 
 #include "cart_module.h"
+#include "cart_sector.h"
 #include "protocol.h"
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
-#include <new>
 
 namespace {
 
-void put16(uint8_t* at, uint16_t value)
-{
-    at[0] = uint8_t(value & 0xFF);
-    at[1] = uint8_t(value >> 8);
-}
-
-void put32(uint8_t* at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        at[i] = uint8_t(value >> (8 * i));
-}
-
-// Fills a zeroed sector's class, command, address and count fields.
-void compose(uint8_t* sector, uint8_t command, uint32_t address, uint16_t count)
-{
-    sector[proto::kOffClass] = proto::kClassCartridge;
-    sector[proto::kOffCommand] = command;
-    put32(sector + proto::kOffAddress, address);
-    put16(sector + proto::kOffCount, count);
-}
+using cart_sector::compose;
 
 int send_one(uint8_t command, uint32_t address, uint16_t count)
 {
@@ -42,7 +22,7 @@ int send_value(uint8_t command, uint32_t address, uint16_t value)
 {
     uint8_t sector[proto::kSectorSize] = {};
     compose(sector, command, address, proto::kWordCount);
-    put16(sector + proto::kOffData, value);
+    cart_sector::put16(sector + proto::kOffData, value);
     return write_command_batch(sector, proto::kSectorSize);
 }
 
@@ -93,24 +73,15 @@ int cart_read_mem(int address, void* buffer, int length)
 
 int cart_write_sram(int address, const void* data, int length)
 {
-    if (length <= 0)
-        return write_command_batch(nullptr, 0);
-    if (!data)
-        return 0;
-    const int sectors = (length - 1) / proto::kMaxWriteChunk + 1;
-    std::unique_ptr<uint8_t[]> batch(new (std::nothrow)
-                                         uint8_t[size_t(sectors) * proto::kSectorSize]());
-    if (!batch)
+    if (length > 0 && !data)
         return 0;
     const auto* in = static_cast<const uint8_t*>(data);
-    for (int k = 0; k < sectors; ++k) {
-        uint8_t* sector = batch.get() + size_t(k) * proto::kSectorSize;
-        const int done = k * proto::kMaxWriteChunk;
-        const int chunk = std::min(proto::kMaxWriteChunk, length - done);
-        compose(sector, proto::kCmdWriteMemory, uint32_t(address + done), uint16_t(chunk));
-        std::memcpy(sector + proto::kOffData, in + done, size_t(chunk));
-    }
-    return write_command_batch(batch.get(), sectors * proto::kSectorSize);
+    return cart_sector::send_chunked(proto::kCmdWriteMemory, proto::kMaxWriteChunk,
+                                     uint32_t(address), length,
+                                     [in](uint8_t* sector, int offset, int chunk) {
+                                         std::memcpy(sector + proto::kOffData, in + offset,
+                                                     size_t(chunk));
+                                     });
 }
 
 int cart_read_rom(int address, void* buffer, int length)

@@ -82,14 +82,21 @@ int read_device_id(uint8_t* id)
     block[proto::kOffCommand] = proto::kCmdGetId;
     sector_io::stamp_batch(block, proto::kSectorSize);
     const std::string commandPath = cart_module::reader_file(proto::kCommandFile);
-    write_file_all(commandPath.c_str(), block, proto::kSectorSize);
+    // Without the command the answer area still holds an earlier answer:
+    // taken for the ID, it would key the flash writes wrongly.
+    if (write_file_all(commandPath.c_str(), block, proto::kSectorSize) != proto::kSectorSize) {
+        std::memset(id, 0, proto::kDeviceIdSize);
+        return 0;
+    }
 
     const int got = read_file_at(answerPath.c_str(), answerBuffer, proto::kBounceSize,
                                  proto::kAnswerOffset);
-    // Only delivered bytes count: a failed answer read gives an all-zero ID,
-    // never the tail of an earlier answer.
-    const int usable = std::min(got, proto::kDeviceIdSize);
-    std::memcpy(id, answerBuffer, size_t(usable));
-    std::memset(id + usable, 0, size_t(proto::kDeviceIdSize - usable));
+    // Only a whole ID counts: a failed or short answer read gives an all-zero
+    // ID and 0, never the tail of an earlier answer.
+    if (got < proto::kDeviceIdSize) {
+        std::memset(id, 0, proto::kDeviceIdSize);
+        return 0;
+    }
+    std::memcpy(id, answerBuffer, proto::kDeviceIdSize);
     return got;
 }

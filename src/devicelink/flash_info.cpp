@@ -8,12 +8,7 @@
 
 namespace {
 
-struct Cycle {
-    uint32_t address;
-    uint16_t value;
-};
-
-constexpr Cycle kAutoselectEntry[] = {
+constexpr FlashCycle kAutoselectEntry[] = {
     {proto::kFlashUnlockAddress1, proto::kFlashUnlock1},
     {proto::kFlashUnlockAddress2, proto::kFlashUnlock2},
     {proto::kFlashUnlockAddress1, proto::kFlashAutoselect},
@@ -32,14 +27,22 @@ const typename Table::value_type* find_row(const Table& table, Match match)
 
 } // namespace
 
+bool send_flash_cycles(const FlashCycle* cycles, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (cart_write_mem(int(cycles[i].address), cycles[i].value) != proto::kSectorSize)
+            return false;
+    return true;
+}
+
 int detect_flash(FlashInfo* info)
 {
     if (!info)
         return 0;
     info->valid = false;
     cart_write_port(int(proto::kRomBankAddress), proto::kLastRomBank);
-    for (const Cycle& c : kAutoselectEntry)
-        cart_write_mem(int(c.address), c.value);
+    // A cycle that does not arrive shows in the ID read: nothing to act on.
+    send_flash_cycles(kAutoselectEntry, std::size(kAutoselectEntry));
     // A failed read leaves the block zeroed, which never passes for an ID.
     uint8_t block[proto::kFlashIdBlockSize] = {};
     cart_read_rom(int(proto::kFlashIdAddress), block, sizeof block);

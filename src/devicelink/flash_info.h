@@ -3,7 +3,10 @@
 // memory that the game's footer declares.
 #pragma once
 
+#include "protocol.h"
+
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 constexpr int32_t kFlashSpeedLow = 0;
@@ -84,6 +87,26 @@ inline constexpr std::array<SaveCodeRow, 8> kSaveCodes = {{
     {0x20, 2048, kSaveEeprom},
     {0x50, 1024, kSaveEeprom},
 }};
+
+// One flash command cycle: a word write into the ROM window, which the chip
+// of a rewritable cartridge decodes.
+struct FlashCycle {
+    uint32_t address;
+    uint16_t value;
+};
+
+// The erase of the whole chip: unlock, erase set-up, unlock, chip erase.
+inline constexpr std::array<FlashCycle, 6> kChipEraseCycles = {{
+    {proto::kFlashUnlockAddress1, proto::kFlashUnlock1},
+    {proto::kFlashUnlockAddress2, proto::kFlashUnlock2},
+    {proto::kFlashUnlockAddress1, proto::kFlashEraseSetup},
+    {proto::kFlashUnlockAddress1, proto::kFlashUnlock1},
+    {proto::kFlashUnlockAddress2, proto::kFlashUnlock2},
+    {proto::kFlashUnlockAddress1, proto::kFlashChipErase},
+}};
+
+// Sends `count` cycles in order; false at the first that could not be sent.
+bool send_flash_cycles(const FlashCycle* cycles, size_t count);
 
 // Puts the cartridge's flash chip into autoselect mode through the ROM
 // window, reads its ID and returns it to read mode. 1 when a chip answered

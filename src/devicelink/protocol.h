@@ -82,6 +82,25 @@ constexpr uint16_t kFlashUnlock2 = 0x55;
 constexpr uint16_t kFlashAutoselect = 0x90;  // third cycle: product identification
 constexpr uint16_t kFlashReadReset = 0xF0;   // back to reading the cells
 constexpr uint32_t kFlashResetAddress = kRomWindow;
+// Chip erase: the two unlock cycles, erase set-up, the unlock cycles again,
+// then the erase of the whole chip. While it erases, the chip answers reads
+// with status bytes; erased cells read 0xFF.
+constexpr uint16_t kFlashEraseSetup = 0x80;
+constexpr uint16_t kFlashChipErase = 0x10;
+constexpr uint32_t kFlashStatusAddress = kRomWindow;
+constexpr uint8_t kFlashErased = 0xFF;
+
+// Flash writes (class 0x0A): one batch per call, one chunk per sector. A
+// chunk of erased bytes only is marked blank by a class byte of 0x00, and
+// the first cipher block of every chunk travels enciphered.
+constexpr uint8_t kClassBlankChunk = 0x00;
+constexpr uint8_t kCmdFlashWriteStable = 0x0A;
+constexpr uint8_t kCmdFlashWriteHigh = 0x0B;
+constexpr uint8_t kCmdFlashWriteFast = 0x0C;
+constexpr int kFlashChunkWide = 500;  // stable and high-speed writes: data bytes 9..508
+constexpr int kFlashChunkFast = 480;  // fast write: data bytes 9..488
+constexpr int kCipherBlockSize = 8;
+constexpr int kCipherKeySize = 8;  // the first bytes of the reader's device ID
 
 // The chip's identification as it shows in the ROM window in autoselect mode.
 constexpr uint32_t kFlashIdAddress = kRomWindow;

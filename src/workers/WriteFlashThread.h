@@ -5,10 +5,16 @@
 
 #include <atomic>
 
+class RunClock;
+
 class WriteFlashThread : public QThread {
     Q_OBJECT
 public:
     WriteFlashThread();
+    // The clock the run times its erase and bank writes with; the system's
+    // monotonic clock unless a test gives its own (not owned). Set before
+    // start().
+    void setClock(const RunClock* clock);
 
 signals:
     void log(QString);
@@ -26,4 +32,7 @@ public:
     int fileSize = 0;     // bytes of the chosen file
 protected:
     void run() override;
+
+private:
+    const RunClock* clock_ = nullptr;
 };

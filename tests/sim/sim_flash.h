@@ -1,8 +1,11 @@
 // The flash chip of a rewritable cartridge, as far as the reader's word
-// writes into the ROM window reach it. Its cells are the cartridge ROM that
-// the reader holds (whatever Reader::setRom gave); the chip only decides
-// whether a read of the ROM shows those cells or its identification.
+// writes into the ROM window and its flash-write commands reach it. Its
+// cells are the cartridge ROM that the reader holds (whatever Reader::setRom
+// gave); the chip decides whether a read of the ROM shows those cells, its
+// identification or, while it erases, its status.
 #pragma once
+
+#include <QByteArray>
 
 #include <cstdint>
 
@@ -13,10 +16,14 @@ public:
     // Every command starts with the two unlock cycles; each state is where
     // the sequence stands after the cycles named.
     enum class State {
-        Read,        // reads show the cells
-        Unlocked1,   // 0xAA at 0xAAA
-        Unlocked2,   // 0xAA at 0xAAA, 0x55 at 0x555
-        Autoselect,  // then 0x90 at 0xAAA: reads show the ID words
+        Read,            // reads show the cells
+        Unlocked1,       // 0xAA at 0xAAA
+        Unlocked2,       // 0xAA at 0xAAA, 0x55 at 0x555
+        Autoselect,      // then 0x90 at 0xAAA: reads show the ID words
+        EraseSetup,      // then 0x80 at 0xAAA
+        EraseUnlocked1,  // then 0xAA at 0xAAA
+        EraseUnlocked2,  // then 0x55 at 0x555
+        Erasing,         // then 0x10 at 0xAAA: reads show status bytes
     };
 
     // In autoselect mode the chip decodes the low four word-address lines:
@@ -25,15 +32,34 @@ public:
     // the whole window and every bank.
     static constexpr uint32_t kIdPatternBytes = 32;
 
-    FlashChip(uint8_t maker, uint8_t device) : maker_(maker), device_(device) {}
+    // `cells` is the ROM the reader holds; the chip erases and programs it.
+    FlashChip(uint8_t maker, uint8_t device, QByteArray& cells)
+        : maker_(maker), device_(device), cells_(cells)
+    {
+    }
 
-    bool showsCells() const { return state_ != State::Autoselect; }
-    // What a read shows at `offset` (from the window's start) in autoselect mode.
-    uint8_t idByte(uint32_t offset) const;
+    // Fault settings: how many status polls a chip erase stays busy for, or
+    // an erase that never ends.
+    int eraseBusyPolls = 3;
+    bool eraseNeverEnds = false;
+
+    State state() const { return state_; }
+    bool showsCells() const { return state_ != State::Autoselect && state_ != State::Erasing; }
+    // What a read shows at `offset` (from the window's start) when it does
+    // not show the cells: an ID byte, or a status byte while erasing.
+    uint8_t shownByte(uint32_t offset) const;
 
     // A word write at `offset` from the ROM window's start. Commands are the
     // low data byte, as a chip on a 16-bit bus decodes them.
     void write(uint32_t offset, uint16_t value);
+    // One status poll by the host: an erase counts down its busy polls.
+    void poll();
+
+    // Programs `length` bytes at ROM byte `romOffset` (bank × 64 KB +
+    // offset in the bank). Flash can only clear bits: each cell becomes
+    // cell AND byte. False when a byte needed a bit set again (a write
+    // without erase) or the chip was not reading its cells.
+    bool program(uint32_t romOffset, const uint8_t* data, int length);
 
 private:
     struct Cycle {
@@ -48,6 +74,10 @@ private:
     State fromUnlocked1(const Cycle& c);
     State fromUnlocked2(const Cycle& c);
     State fromAutoselect(const Cycle& c);
+    State fromEraseSetup(const Cycle& c);
+    State fromEraseUnlocked1(const Cycle& c);
+    State fromEraseUnlocked2(const Cycle& c);
+    State fromErasing(const Cycle& c);
 
     using Step = State (FlashChip::*)(const Cycle&);
     struct StepRow {
@@ -56,9 +86,14 @@ private:
     };
     static const StepRow kSteps[];
 
+    void eraseCells();
+    void coverWholeSpace();
+
     uint8_t maker_;
     uint8_t device_;
+    QByteArray& cells_;
     State state_ = State::Read;
+    int busyPolls_ = 0;
 };
 
 } // namespace sim

@@ -26,6 +26,12 @@ const Reader::HandlerRow Reader::kHandlers[] = {
     {proto::kClassCartridge, proto::kCmdWriteWord, &Reader::onWriteWord},
     {proto::kClassCartridge, proto::kCmdWritePort, &Reader::onWritePort},
     {proto::kClassReader, proto::kCmdGetId, &Reader::onGetId},
+    {proto::kClassCartridge, proto::kCmdFlashWriteStable, &Reader::onFlashWrite},
+    {proto::kClassCartridge, proto::kCmdFlashWriteHigh, &Reader::onFlashWrite},
+    {proto::kClassCartridge, proto::kCmdFlashWriteFast, &Reader::onFlashWrite},
+    {proto::kClassBlankChunk, proto::kCmdFlashWriteStable, &Reader::onFlashWrite},
+    {proto::kClassBlankChunk, proto::kCmdFlashWriteHigh, &Reader::onFlashWrite},
+    {proto::kClassBlankChunk, proto::kCmdFlashWriteFast, &Reader::onFlashWrite},
 };
 
 Reader::Reader()
@@ -35,6 +41,7 @@ Reader::Reader()
       firmwareName_("WSC_SIM_FIRMWARE"),
       bootloaderName_("BOOT_WSC_V2_400")
 {
+    cipher_.setDeviceId(deviceId_);
 }
 
 QByteArray Reader::patternRom(int banks)
@@ -48,10 +55,14 @@ QByteArray Reader::patternRom(int banks)
 
 void Reader::setRom(const QByteArray& rom) { rom_ = rom; }
 void Reader::setSram(const QByteArray& sram) { sram_ = sram; }
-void Reader::setFlashChip(uint8_t maker, uint8_t device) { flash_.emplace(maker, device); }
+void Reader::setFlashChip(uint8_t maker, uint8_t device) { flash_.emplace(maker, device, rom_); }
 void Reader::removeFlashChip() { flash_.reset(); }
 void Reader::setDeviceName(const QByteArray& name) { deviceName_ = name; }
-void Reader::setDeviceId(const QByteArray& id) { deviceId_ = id; }
+void Reader::setDeviceId(const QByteArray& id)
+{
+    deviceId_ = id;
+    cipher_.setDeviceId(id);
+}
 void Reader::setFirmwareName(const QByteArray& name) { firmwareName_ = name; }
 
 QList<Command> Reader::commandsOf(uint8_t cls, uint8_t cmd) const
@@ -73,7 +84,7 @@ bool Reader::romShowsCells() const
 uint8_t Reader::romByte(int bank, int offset) const
 {
     if (!romShowsCells())
-        return flash_->idByte(uint32_t(offset));
+        return flash_->shownByte(uint32_t(offset));
     const int banks = rom_.size() / proto::kBankSize;
     const int first = proto::kBankCount - banks;
     if (bank < first)
@@ -175,6 +186,7 @@ bool Reader::writeCommandFile(const void* data, size_t length)
         return false;
     const QByteArray batch(static_cast<const char*>(data), int(length));
     batches.append(batch);
+    flashBatch_ = false;
     for (size_t at = 0; at + proto::kSectorSize <= length; at += proto::kSectorSize) {
         const auto* s = reinterpret_cast<const uint8_t*>(batch.constData()) + at;
         const uint16_t crc = uint16_t(s[proto::kOffCrcHigh] << 8 | s[proto::kOffCrcLow]);
@@ -193,6 +205,8 @@ bool Reader::writeCommandFile(const void* data, size_t length)
     }
     if (length % proto::kSectorSize)
         ++badSectors;  // a torn sector at the end
+    if (clock)
+        clock->advance(batchMs + (flashBatch_ ? flashBatchMs : 0));
     return true;
 }
 
@@ -230,6 +244,9 @@ void Reader::onReadMemory(const Command& c)
 
 void Reader::onReadWord(const Command& c)
 {
+    // A word read of the window is how the host polls an erasing chip.
+    if (flash_ && (c.address >> 16) == (proto::kRomWindow >> 16))
+        flash_->poll();
     answer_[0] = char(memoryByte(c.address));
     answer_[1] = char(memoryByte(c.address + 1));
 }

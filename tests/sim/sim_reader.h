@@ -8,11 +8,14 @@
 #pragma once
 
 #include "sim_bootloader.h"
+#include "sim_clock.h"
 #include "sim_flash.h"
+#include "sim_flash_write.h"
 #include "sim_hid.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 
 #include <atomic>
 #include <cstdint>
@@ -55,7 +58,12 @@ public:
     // the ROM is a mask ROM that ignores them.
     void setFlashChip(uint8_t maker, uint8_t device);
     void removeFlashChip();
+    // The cartridge's flash chip, for its fault settings; null without one.
+    FlashChip* flashChip() { return flash_ ? &*flash_ : nullptr; }
     QByteArray sram() const { return sram_; }
+    // The ROM's cells as they stand: the top banks of the 16 MB bank space
+    // (all 256 once a flash chip has been erased or programmed).
+    QByteArray rom() const { return rom_; }
     void setDeviceName(const QByteArray& name);   // information block, offset 0
     void setDeviceId(const QByteArray& id);       // information block 512 and get-ID answer
     void setFirmwareName(const QByteArray& name); // answer file 0x8000
@@ -78,6 +86,13 @@ public:
     bool refuseCommandFile = false;      // CMD.CMD cannot be created
     int64_t memoryReadLimit = -1;        // DUMP.ROM delivers at most this many bytes a read
 
+    // The reader's time: with a clock, every command file takes `batchMs`
+    // to carry out, one that holds flash writes `flashBatchMs` more (a slow
+    // bank write).
+    Clock* clock = nullptr;
+    int batchMs = 0;
+    int flashBatchMs = 0;
+
     // Called on the thread that sent it, after each command was carried out.
     std::function<void(const Command&)> onCommand;
 
@@ -87,6 +102,8 @@ public:
     QList<ReadRequest> reads;
     int badSectors = 0;
     int unknownCommands = 0;
+    // Flash writes the chip could not carry out as the host meant them.
+    QStringList flashFaults;
 
     QList<Command> commandsOf(uint8_t cls, uint8_t cmd) const;
 
@@ -139,6 +156,7 @@ private:
     void onWriteWord(const Command& c);
     void onWritePort(const Command& c);
     void onGetId(const Command& c);
+    void onFlashWrite(const Command& c);
 
     void copyMemory(uint32_t address, uint8_t* out, size_t length) const;
     void writeMemoryByte(uint32_t address, uint8_t value);
@@ -186,6 +204,9 @@ private:
     Mode mode_ = Mode::Application;
     QByteArray bootloaderName_;
     int armedRestart_ = -1;  // the mode of a 0x07 sector, until its 0xFF
+
+    ChunkCipher cipher_;
+    bool flashBatch_ = false;  // the command file being carried out held flash writes
 };
 
 // The reader's own CRC, computed bit by bit.

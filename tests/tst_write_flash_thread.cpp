@@ -1,0 +1,548 @@
+// The flash programming worker against the simulated reader, driven without
+// a window and timed by the reader's own clock.
+#include "WriteFlashThread.h"
+#include "devicelink.h"
+#include "gate.h"
+#include "run_clock.h"
+#include "signal_recorder.h"
+#include "sim_backend.h"
+#include "worker_checks.h"
+
+#include <QtTest>
+
+namespace {
+
+constexpr int kBank = 65536;
+const QStringList kSuccessEnd{"progress:1/1", "error:1"};
+const QString kErasing = "log:Eraseing rewriteable cartridge, please wait.";
+
+// The run's clock is the reader's: time passes only as the reader works.
+class ReaderTime : public RunClock {
+public:
+    explicit ReaderTime(const sim::Clock& clock) : clock_(clock) {}
+    qint64 nowMs() const override { return clock_.now(); }
+
+private:
+    const sim::Clock& clock_;
+};
+
+// An image unlike what the cartridge held, with erased runs among its data.
+QByteArray imageOf(int banks)
+{
+    QByteArray image = sim::Reader::patternRom(banks);
+    for (char& c : image)
+        c = char(c ^ 0xA5);
+    for (int b = 0; b < banks; ++b)
+        image.replace(b * kBank + 1000, 3000, QByteArray(3000, '\xFF'));
+    return image;
+}
+
+QStringList eraseEvents(const QStringList& polls, const QString& seconds = "0")
+{
+    return QStringList{kErasing, "progress:0/1"} + polls
+           + QStringList{"progress:1/1", "log:Eraseing finished, time : " + seconds + "S"};
+}
+
+QStringList repeated(const QString& event, int times)
+{
+    QStringList out;
+    for (int i = 0; i < times; ++i)
+        out << event;
+    return out;
+}
+
+QStringList programEvents(int banks)
+{
+    return QStringList{"log:Start flashing,please wait", "progress:0/1"}
+           + progressOf(banks, banks * kBank) + QStringList{"log:Flashing finished, time : 0S"};
+}
+
+// The check pass up to bank `done` of `banks`.
+QStringList checkEvents(int banks, int done)
+{
+    return QStringList{"log:Start checking,please wait", "progress:0/1"}
+           + progressOf(done, banks * kBank);
+}
+
+struct FlashRun {
+    sim::ReaderOnDrive r;
+    sim::Clock clock;
+    ReaderTime time{clock};
+    WriteFlashThread worker;
+    SignalRecorder recorder{&worker, &WriteFlashThread::log};
+    QTemporaryDir dir;
+    QString file;
+
+    explicit FlashRun(uint8_t maker = 0x20, uint8_t device = 0xED, int busyPolls = 2)
+    {
+        r.reader.setFirmwareName("WSC_FIRMWARE");
+        r.reader.setRom(sim::Reader::patternRom(16));  // what the cartridge held
+        r.reader.setFlashChip(maker, device);
+        r.reader.flashChip()->eraseBusyPolls = busyPolls;
+        r.reader.clock = &clock;
+        worker.setClock(&time);
+        file = dir.filePath("game.wsc");
+    }
+    ~FlashRun() { worker.wait(); }
+
+    bool writeImage(const QByteArray& image)
+    {
+        QFile f(file);
+        return f.open(QIODevice::WriteOnly) && f.write(image) == image.size();
+    }
+
+    bool flash(int fileSize, bool verify = true, bool stable = false)
+    {
+        worker.fileName = file;
+        worker.fileSize = fileSize;
+        worker.verify = verify;
+        worker.stable = stable;
+        worker.start();
+        const bool ended = recorder.waitForVerdict();
+        return worker.wait(60000) && ended;
+    }
+
+    // The top `banks` banks of the cartridge as they stand.
+    QByteArray topBanks(int banks) const { return r.reader.rom().right(banks * kBank); }
+
+    QList<int> banksSelected() const { return romBanksSelected(r.reader); }
+
+    // The flash-write batches that reached the reader, by their first sector.
+    int flashBatches() const
+    {
+        int n = 0;
+        for (const QByteArray& b : r.reader.batches) {
+            const bool flashClass = b.size() > 512 && (b[1] == 0x0A || b[1] == 0x00);
+            n += flashClass && (b[2] == 0x0A || b[2] == 0x0B || b[2] == 0x0C);
+        }
+        return n;
+    }
+};
+
+QList<int> bankRange(int first, int last)
+{
+    QList<int> out;
+    for (int b = first; b <= last; ++b)
+        out << b;
+    return out;
+}
+
+void verifyFailureEnd(const QStringList& events, const QString& message)
+{
+    QVERIFY2(events.size() >= 3, qPrintable(events.join('\n')));
+    QCOMPARE(events.mid(events.size() - 3), QStringList{"log:" + message} + kFailureEnd);
+}
+
+} // namespace
+
+class TestWriteFlashThread : public QObject {
+    Q_OBJECT
+private slots:
+    void flashAndVerify_data();
+    void flashAndVerify();
+    void refusedBeforeTheCartridgeIsTouched_data();
+    void refusedBeforeTheCartridgeIsTouched();
+    void eraseProgressAndTime_data();
+    void eraseProgressAndTime();
+    void eraseTimesOut();
+    void bankWriteLimit_data();
+    void bankWriteLimit();
+    void cancel_data();
+    void cancel();
+    void differingBanksFail_data();
+    void differingBanksFail();
+    void failedStep_data();
+    void failedStep();
+    void linesComeFromTheWorkersContext();
+};
+
+void TestWriteFlashThread::flashAndVerify_data()
+{
+    QTest::addColumn<int>("maker");
+    QTest::addColumn<int>("device");
+    QTest::addColumn<bool>("stable");
+    QTest::addColumn<bool>("verify");
+    QTest::addColumn<int>("command");
+
+    QTest::newRow("FAST, high-speed chip") << 0x20 << 0xED << false << true << 0x0B;
+    QTest::newRow("FAST, fast chip") << 0x01 << 0x7E << false << true << 0x0C;
+    QTest::newRow("FAST, low-speed chip") << 0x04 << 0x0C << false << true << 0x0A;
+    QTest::newRow("FAST, unknown chip") << 0xC2 << 0x4F << false << true << 0x0A;
+    QTest::newRow("STABLE, fast chip") << 0x01 << 0x7E << true << true << 0x0A;
+    QTest::newRow("STABLE, high-speed chip, no verify") << 0x20 << 0xCA << true << false << 0x0A;
+}
+
+void TestWriteFlashThread::flashAndVerify()
+{
+    QFETCH(int, maker);
+    QFETCH(int, device);
+    QFETCH(bool, stable);
+    QFETCH(bool, verify);
+    QFETCH(int, command);
+
+    FlashRun run{uint8_t(maker), uint8_t(device)};
+    const QByteArray image = imageOf(8);
+    QVERIFY(run.writeImage(image));
+    QVERIFY(run.flash(image.size(), verify, stable));
+
+    const QStringList expected = eraseEvents(repeated("progress:0/80000", 2)) + programEvents(8)
+                                 + (verify ? checkEvents(8, 8) : QStringList{}) + kSuccessEnd;
+    QCOMPARE(run.recorder.events(), expected);
+    QVERIFY(run.topBanks(8) == image);
+    QCOMPARE(run.r.reader.flashFaults, QStringList{});
+    QCOMPARE(run.r.reader.unknownCommands, 0);
+    QCOMPARE(run.r.reader.badSectors, 0);
+
+    // Bank 255 for the chip's ID, bank 0 for the erase, then the image's
+    // banks for each pass.
+    QList<int> banks = QList<int>{255, 0} + bankRange(248, 255);
+    if (verify)
+        banks += bankRange(248, 255);
+    QCOMPARE(run.banksSelected(), banks);
+
+    // The chip's ID cycles and reset, then the six erase cycles.
+    QList<QPair<uint32_t, int>> cycles;
+    for (const sim::Command& c : run.r.reader.commandsOf(proto::kClassCartridge,
+                                                         proto::kCmdWriteWord))
+        cycles << qMakePair(c.address, int(c.value));
+    QCOMPARE(cycles.mid(4), (QList<QPair<uint32_t, int>>{{0x20AAA, 0xAA}, {0x20555, 0x55},
+                                                         {0x20AAA, 0x80}, {0x20AAA, 0xAA},
+                                                         {0x20555, 0x55}, {0x20AAA, 0x10}}));
+
+    // Every bank is one batch, all of the chosen write.
+    QCOMPARE(run.flashBatches(), 8);
+    const int perBank = command == 0x0C ? 137 : 132;
+    int sectors = 0;
+    for (const sim::Command& c : run.r.reader.commands)
+        if (c.cls == 0x0A || c.cls == 0x00)
+            if (c.cmd >= 0x0A && c.cmd <= 0x0C) {
+                QCOMPARE(int(c.cmd), command);
+                ++sectors;
+            }
+    QCOMPARE(sectors, 8 * perBank);
+}
+
+void TestWriteFlashThread::refusedBeforeTheCartridgeIsTouched_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("imageBanks");
+    QTest::addColumn<int>("fileSize");
+    QTest::addColumn<QString>("message");
+
+    const int eight = 8 * kBank;
+    QTest::newRow("empty file") << "" << 8 << 0 << "Error file size.";
+    QTest::newRow("under 64 KB") << "" << 8 << 30000
+                                 << "File size is not a multiple of 64 KB : 30000";
+    QTest::newRow("not whole banks") << "" << 8 << eight + 100
+                                     << "File size is not a multiple of 64 KB : 524388";
+    QTest::newRow("over 16 MB") << "" << 8 << 257 * kBank
+                                << "File too large (over 16 MB) : 16842752";
+    QTest::newRow("file missing") << "missing" << 8 << eight << "Can not open file : ";
+    QTest::newRow("file shorter than its size") << "" << 4 << eight
+                                                << "File shorter than expected : ";
+    QTest::newRow("reader under GEN only") << "GEN" << 8 << eight << "Can not found WSC Driver.";
+    QTest::newRow("no reader") << "no drive" << 8 << eight << "Can not found WSC Driver.";
+    QTest::newRow("init command refused") << "refuse" << 8 << eight << "Initialize device error.";
+    QTest::newRow("no flash chip") << "mask ROM" << 8 << eight
+                                   << "Can not flash rewriteable wsc cartridge.";
+    // The get-ID command cannot be sent: the answer area holds an earlier
+    // answer, which must not key the writes.
+    QTest::newRow("device ID unreadable") << "no ID" << 8 << eight << "Can not read device ID.";
+}
+
+void TestWriteFlashThread::refusedBeforeTheCartridgeIsTouched()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, imageBanks);
+    QFETCH(int, fileSize);
+    QFETCH(QString, message);
+
+    FlashRun run;
+    QVERIFY(run.writeImage(imageOf(imageBanks)));
+    if (fault == "missing")
+        run.file = run.dir.filePath("missing.wsc");
+    if (message.endsWith(" : ") && !message.contains("File size") && !message.contains("16 MB"))
+        message += run.file;
+    if (fault == "GEN") {
+        run.r.drive->label = "GEN_READER";
+        run.r.reader.setFirmwareName("GEN_FIRMWARE");
+    } else if (fault == "no drive") {
+        run.r.drive->present = false;
+    } else if (fault == "refuse") {
+        run.r.reader.refuseCommandFile = true;
+    } else if (fault == "mask ROM") {
+        run.r.reader.removeFlashChip();
+    } else if (fault == "no ID") {
+        run.r.reader.setDeviceName("GEN_READER");  // asked for by command
+        run.r.reader.onCommand = [&](const sim::Command& c) {
+            if (c.cmd == proto::kCmdWriteWord && c.value == proto::kFlashReadReset)
+                run.r.reader.refuseCommandFile = true;
+        };
+    }
+
+    QVERIFY(run.flash(fileSize));
+
+    QCOMPARE(run.recorder.events(), QStringList{"log:" + message} + kFailureEnd);
+    QVERIFY(run.r.reader.rom() == sim::Reader::patternRom(16));
+    QCOMPARE(run.flashBatches(), 0);
+    QVERIFY(!run.banksSelected().contains(0));
+}
+
+void TestWriteFlashThread::eraseProgressAndTime_data()
+{
+    QTest::addColumn<int>("busyPolls");
+    QTest::addColumn<int>("batchMs");
+    QTest::addColumn<QString>("seconds");
+
+    QTest::newRow("already done at the first poll") << 0 << 1000 << "8";
+    QTest::newRow("20 polls of 1 s") << 20 << 1000 << "28";
+    // 28 × 999 ms: whole seconds, truncated.
+    QTest::newRow("27.972 s shows 27") << 20 << 999 << "27";
+    QTest::newRow("under a second") << 20 << 10 << "0";
+}
+
+void TestWriteFlashThread::eraseProgressAndTime()
+{
+    QFETCH(int, busyPolls);
+    QFETCH(int, batchMs);
+    QFETCH(QString, seconds);
+
+    FlashRun run(0x20, 0xED, busyPolls);
+    run.r.reader.batchMs = batchMs;
+    QVERIFY(run.writeImage(imageOf(1)));
+    QVERIFY(run.flash(kBank, false));
+
+    // The erase's time runs from before its bank select: that and the six
+    // cycles come before the first poll.
+    QStringList polls;
+    for (int k = 1; k <= busyPolls; ++k)
+        polls << QString("progress:%1/80000").arg((7 + k) * batchMs);
+    const QStringList events = run.recorder.events();
+    QCOMPARE(events.mid(0, busyPolls + 4), eraseEvents(polls, seconds));
+    QCOMPARE(events.mid(events.size() - 2), kSuccessEnd);
+}
+
+void TestWriteFlashThread::eraseTimesOut()
+{
+    FlashRun run;
+    run.r.reader.flashChip()->eraseNeverEnds = true;
+    run.r.reader.batchMs = 1000;
+    QVERIFY(run.writeImage(imageOf(8)));
+    QVERIFY(run.flash(8 * kBank));
+
+    QStringList polls;
+    for (int ms = 8000; ms <= 80000; ms += 1000)
+        polls << QString("progress:%1/80000").arg(ms);
+    QCOMPARE(run.recorder.events(),
+             (QStringList{kErasing, "progress:0/1"} + polls
+              + QStringList{"log:Time out. connection is not good."} + kFailureEnd));
+    QCOMPARE(run.flashBatches(), 0);
+}
+
+void TestWriteFlashThread::bankWriteLimit_data()
+{
+    QTest::addColumn<int>("flashBatchMs");
+    QTest::addColumn<bool>("stable");
+    QTest::addColumn<bool>("timesOut");
+
+    QTest::newRow("exactly 5000 ms passes") << 5000 << false << false;
+    QTest::newRow("5001 ms times out") << 5001 << false << true;
+    QTest::newRow("in the stable write too") << 5001 << true << true;
+}
+
+void TestWriteFlashThread::bankWriteLimit()
+{
+    QFETCH(int, flashBatchMs);
+    QFETCH(bool, stable);
+    QFETCH(bool, timesOut);
+
+    FlashRun run;
+    run.r.reader.flashBatchMs = flashBatchMs;
+    QVERIFY(run.writeImage(imageOf(4)));
+    QVERIFY(run.flash(4 * kBank, false, stable));
+
+    const QStringList events = run.recorder.events();
+    if (!timesOut) {
+        QCOMPARE(events.mid(events.size() - 2), kSuccessEnd);
+        QVERIFY(run.topBanks(4) == imageOf(4));
+        return;
+    }
+    // The slow bank is not reported done, and no bank follows it.
+    QCOMPARE(events.mid(events.size() - 5),
+             (QStringList{"log:Start flashing,please wait", "progress:0/1",
+                          "log:Time out! Please try stable burn/flash mode!"}
+              + kFailureEnd));
+    QCOMPARE(run.flashBatches(), 1);
+}
+
+void TestWriteFlashThread::cancel_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<int>("bank");
+    QTest::addColumn<QStringList>("passes");
+
+    QTest::newRow("during the erase: after the first bank")
+        << "erase" << 0
+        << QStringList{"log:Start flashing,please wait", "progress:0/1"} + progressOf(1, 8 * kBank);
+    QTest::newRow("during program bank 3")
+        << "program" << 3
+        << QStringList{"log:Start flashing,please wait", "progress:0/1"} + progressOf(4, 8 * kBank);
+    QTest::newRow("during the last program bank")
+        << "program" << 7
+        << QStringList{"log:Start flashing,please wait", "progress:0/1"} + progressOf(8, 8 * kBank);
+    QTest::newRow("during verify bank 2")
+        << "verify" << 2 << programEvents(8) + checkEvents(8, 3);
+}
+
+void TestWriteFlashThread::cancel()
+{
+    QFETCH(QString, when);
+    QFETCH(int, bank);
+    QFETCH(QStringList, passes);
+
+    FlashRun run;
+    QVERIFY(run.writeImage(imageOf(8)));
+    Gate erasing;
+    run.r.reader.onCommand = [&](const sim::Command& c) {
+        if (when == "erase" && c.cmd == proto::kCmdReadWord) {
+            erasing.pass();
+            return;
+        }
+        if (c.cmd != proto::kCmdWritePort || c.value != 248 + bank)
+            return;
+        // The bank's select in the pass named: the program pass selects it
+        // before its write, the check pass after all of them.
+        const int written = run.flashBatches();
+        if ((when == "program" && written == bank) || (when == "verify" && written == 8)) {
+            run.worker.canceled();
+            run.worker.canceled();  // a second click acts like one
+        }
+    };
+    run.worker.fileName = run.file;
+    run.worker.fileSize = 8 * kBank;
+    run.worker.verify = true;
+    run.worker.stable = false;
+    run.worker.start();
+    if (when == "erase") {
+        QVERIFY(erasing.waitReached());
+        run.worker.canceled();
+        erasing.open();
+    }
+    QVERIFY(run.recorder.waitForVerdict());
+    QVERIFY(run.worker.wait(60000));
+
+    QCOMPARE(run.recorder.events(),
+             eraseEvents(repeated("progress:0/80000", 2)) + passes + kFailureEnd);
+    const int programmed = when == "verify" ? 8 : bank + 1;
+    QCOMPARE(run.flashBatches(), programmed);
+    QVERIFY(run.topBanks(8).left(programmed * kBank) == imageOf(8).left(programmed * kBank));
+}
+
+void TestWriteFlashThread::differingBanksFail_data()
+{
+    QTest::addColumn<QList<int>>("changedBanks");
+    QTest::addColumn<int>("changedBytes");
+
+    QTest::newRow("one byte of one bank") << QList<int>{0} << 1;
+    QTest::newRow("several banks") << QList<int>{1, 3, 7} << 1;
+    QTest::newRow("a bank with many differing bytes gives one line") << QList<int>{2} << 40000;
+}
+
+void TestWriteFlashThread::differingBanksFail()
+{
+    QFETCH(QList<int>, changedBanks);
+    QFETCH(int, changedBytes);
+
+    FlashRun run;
+    QByteArray image = imageOf(8);
+    QVERIFY(run.writeImage(image));
+    // The file changes between the passes, so the cartridge no longer holds
+    // what the check reads from it.
+    run.r.reader.onCommand = [&](const sim::Command& c) {
+        if (c.cmd != proto::kCmdWritePort || c.value != 248 || run.flashBatches() != 8)
+            return;
+        QByteArray changed = image;
+        for (int b : changedBanks)
+            for (int i = 0; i < changedBytes; ++i)
+                changed[b * kBank + 20000 + i] = char(~changed[b * kBank + 20000 + i]);
+        run.writeImage(changed);
+    };
+    QVERIFY(run.flash(8 * kBank));
+
+    QStringList checks{"log:Start checking,please wait", "progress:0/1"};
+    for (int i = 0; i < 8; ++i) {
+        if (changedBanks.contains(i))
+            checks << QString("log:Check error, bolock  :%1").arg(i * kBank);
+        checks << QString("progress:%1/%2").arg((i + 1) * kBank).arg(8 * kBank);
+    }
+    QCOMPARE(run.recorder.events(),
+             (eraseEvents(repeated("progress:0/80000", 2)) + programEvents(8) + checks
+              + kFailureEnd));
+}
+
+void TestWriteFlashThread::failedStep_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("flashBatches");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("bank select refused") << "select" << 2 << "Can not select ROM bank : 250";
+    QTest::newRow("flash write refused") << "write" << 2 << "Flash write error at ROM bank : 250";
+    QTest::newRow("file read short") << "file" << 2 << "File read error at offset : 131072";
+    QTest::newRow("reader vanishes mid-bank") << "vanish" << 3 << "Can not select ROM bank : 251";
+    QTest::newRow("read-back short") << "read back" << 8 << "Read error at ROM bank : 248";
+}
+
+void TestWriteFlashThread::failedStep()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, flashBatches);
+    QFETCH(QString, message);
+
+    FlashRun run;
+    QVERIFY(run.writeImage(imageOf(8)));
+    run.r.reader.onCommand = [&](const sim::Command& c) {
+        // A fault set here takes effect from the next command file on.
+        const bool select = c.cmd == proto::kCmdWritePort && c.address == proto::kRomBankAddress;
+        const bool write = c.cmd == proto::kCmdFlashWriteHigh;
+        if (fault == "select" && write && run.r.reader.romBank() == 249)
+            run.r.reader.refuseCommandFile = true;
+        if (fault == "write" && select && c.value == 250)
+            run.r.reader.refuseCommandFile = true;
+        if (fault == "file" && select && c.value == 249)
+            QFile::resize(run.file, 2 * kBank + 100);
+        // Halfway through bank 250's batch.
+        if (fault == "vanish" && write && c.address == 0x20000 + 66 * 500
+            && run.r.reader.romBank() == 250)
+            run.r.drive->present = false;
+        if (fault == "read back" && select && run.flashBatches() == 8)
+            run.r.reader.memoryReadLimit = kBank - 1;
+    };
+    QVERIFY(run.flash(8 * kBank));
+
+    verifyFailureEnd(run.recorder.events(), message);
+    QCOMPARE(run.flashBatches(), flashBatches);
+    QVERIFY(run.recorder.events().filter("Flashing finished").isEmpty() || fault == "read back");
+}
+
+void TestWriteFlashThread::linesComeFromTheWorkersContext()
+{
+    ContextMarker marker;
+    QCoreApplication::installTranslator(&marker);
+    FlashRun run;
+    const bool written = run.writeImage(imageOf(1));
+    const bool ran = written && run.flash(kBank);
+    QCoreApplication::removeTranslator(&marker);
+    QVERIFY(ran);
+
+    const QStringList lines = run.recorder.events().filter(QRegularExpression("^log:"));
+    QCOMPARE(lines, (QStringList{
+                        "log:[WriteFlashThread]Eraseing rewriteable cartridge, please wait.",
+                        "log:[WriteFlashThread]Eraseing finished, time : 0[WriteFlashThread]S",
+                        "log:[WriteFlashThread]Start flashing,please wait",
+                        "log:[WriteFlashThread]Flashing finished, time : 0[WriteFlashThread]S",
+                        "log:[WriteFlashThread]Start checking,please wait"}));
+}
+
+QTEST_GUILESS_MAIN(TestWriteFlashThread)
+#include "tst_write_flash_thread.moc"
