@@ -5,6 +5,7 @@
 // name) and DUMP.ROM (the cartridge address space).
 #pragma once
 
+#include "sim_eeprom.h"
 #include "sim_flash.h"
 
 #include <QByteArray>
@@ -46,6 +47,9 @@ public:
     // 256 banks; the save memory starts at SRAM bank 0.
     void setRom(const QByteArray& rom);
     void setSram(const QByteArray& sram);
+    // The save EEPROM: 128, 1024 or 2048 bytes; empty for none (the default).
+    void setEeprom(const QByteArray& contents) { eeprom_.setContents(contents); }
+    QByteArray eeprom() const { return eeprom_.contents(); }
     // A rewritable cartridge: its ROM sits in a flash chip that takes the
     // word writes into the ROM window as commands. Without one (the default)
     // the ROM is a mask ROM that ignores them.
@@ -73,6 +77,7 @@ public:
     // Fault settings.
     bool refuseCommandFile = false;      // CMD.CMD cannot be created
     int64_t memoryReadLimit = -1;        // DUMP.ROM delivers at most this many bytes a read
+    int64_t answerReadLimit = -1;        // Z-DRIVER.DMP delivers at most this many bytes a read
 
     // Called on the thread that sent it, after each command was carried out.
     std::function<void(const Command&)> onCommand;
@@ -83,6 +88,8 @@ public:
     QList<ReadRequest> reads;
     int badSectors = 0;
     int unknownCommands = 0;
+    // Good sectors whose command the cartridge could not take, not carried out.
+    QList<Command> refused;
 
     QList<Command> commandsOf(uint8_t cls, uint8_t cmd) const;
 
@@ -103,6 +110,8 @@ private:
     void onWriteWord(const Command& c);
     void onWritePort(const Command& c);
     void onGetId(const Command& c);
+    void onEepromRead(const Command& c);   // sim_eeprom.cpp
+    void onEepromWrite(const Command& c);  // sim_eeprom.cpp
 
     void copyMemory(uint32_t address, uint8_t* out, size_t length) const;
     void writeMemoryByte(uint32_t address, uint8_t value);
@@ -113,6 +122,7 @@ private:
     QByteArray rom_;
     std::optional<FlashChip> flash_;
     QByteArray sram_;
+    Eeprom eeprom_;
     QByteArray answer_;  // 8192-byte answer area
     QByteArray deviceName_;
     QByteArray deviceId_;
