@@ -54,6 +54,8 @@ private slots:
     void readerOverHid();
     void fileNames_data();
     void fileNames();
+    void cartridgeRefusesWhatDoesNotFit_data();
+    void cartridgeRefusesWhatDoesNotFit();
 };
 
 void TestReadRamThread::sramRead_data()
@@ -422,6 +424,34 @@ void TestReadRamThread::fileNames()
 
     QCOMPARE(run.recorder.events().last(), QString("error:1"));
     QCOMPARE(fileContent(file), save);
+}
+
+void TestReadRamThread::cartridgeRefusesWhatDoesNotFit_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("eepromSize");  // 0: none
+
+    QTest::newRow("no EEPROM") << 1024 << 0;
+    QTest::newRow("1-Kbit read of an 8-Kbit part") << 128 << 1024;
+    QTest::newRow("8-Kbit read of a 1-Kbit part") << 1024 << 128;
+    QTest::newRow("16-Kbit read of an 8-Kbit part") << 2048 << 1024;
+}
+
+// The reader carries out no read sector that does not fit the cartridge.
+void TestReadRamThread::cartridgeRefusesWhatDoesNotFit()
+{
+    QFETCH(int, size);
+    QFETCH(int, eepromSize);
+
+    ReadRun run;
+    run.r.reader.setEeprom(patternSave(eepromSize));
+    run.worker.fileName = run.path("game.sav");
+    run.worker.ramType = kEeprom;
+    run.worker.ramSize = size;
+    QVERIFY(run.run());
+
+    QCOMPARE(run.r.reader.refused.size(), 1);
+    QCOMPARE(int(run.r.reader.refused[0].cmd), int(proto::kCmdEepromRead));
 }
 
 QTEST_GUILESS_MAIN(TestReadRamThread)

@@ -5,6 +5,7 @@
 #include "devicelink.h"
 #include "worker_run.h"
 
+#include <QtEndian>
 #include <QtTest>
 
 namespace {
@@ -64,6 +65,8 @@ private slots:
     void cancelDuringBank_data();
     void cancelDuringBank();
     void eepromOverHidApplication();
+    void cartridgeRefusesWhatDoesNotFit_data();
+    void cartridgeRefusesWhatDoesNotFit();
 };
 
 void TestWriteRamThread::sramWrite_data()
@@ -425,6 +428,44 @@ void TestWriteRamThread::eepromOverHidApplication()
     QVERIFY(QDir(cwd.path()).entryList(QDir::Files).isEmpty());
     for (const sim::Access& a : run.r.backend.accesses)
         QCOMPARE(a.drive, 'F');
+}
+
+void TestWriteRamThread::cartridgeRefusesWhatDoesNotFit_data()
+{
+    QTest::addColumn<int>("fileSize");
+    QTest::addColumn<int>("eepromSize");  // 0: none
+    QTest::addColumn<QList<int>>("refusedOffsets");
+
+    QTest::newRow("no EEPROM") << 1024 << 0 << QList<int>{0, 256, 512, 768};
+    QTest::newRow("1-Kbit part, 100-byte file without the flag") << 100 << 128 << QList<int>{0};
+    QTest::newRow("8-Kbit part, 128-byte file with the flag") << 128 << 1024 << QList<int>{0};
+    QTest::newRow("2048-byte file, 1024-byte part")
+        << 2048 << 1024 << QList<int>{1024, 1280, 1536, 1792};
+}
+
+// The reader carries out nothing of a write sector that does not fit the
+// cartridge; it has no answer to say so.
+void TestWriteRamThread::cartridgeRefusesWhatDoesNotFit()
+{
+    QFETCH(int, fileSize);
+    QFETCH(int, eepromSize);
+    QFETCH(QList<int>, refusedOffsets);
+
+    WriteRun run;
+    const QByteArray before(eepromSize, '\x5A');
+    run.r.reader.setEeprom(before);
+    const QByteArray save = patternSave(fileSize);
+    prepare(run, save, false);
+    QVERIFY(run.run());
+
+    QList<int> refused;
+    for (const sim::Command& c : run.r.reader.refused) {
+        QCOMPARE(int(c.cmd), int(proto::kCmdEepromWrite));
+        refused << int(qFromLittleEndian<quint32>(c.sector.constData() + proto::kOffEepromOffset));
+    }
+    QCOMPARE(refused, refusedOffsets);
+    const int carried = refusedOffsets.first() == 0 ? 0 : refusedOffsets.first();
+    QCOMPARE(run.r.reader.eeprom(), save.left(carried) + before.mid(carried));
 }
 
 QTEST_GUILESS_MAIN(TestWriteRamThread)
