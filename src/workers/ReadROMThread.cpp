@@ -8,9 +8,6 @@
 
 #include <QElapsedTimer>
 
-#include <memory>
-#include <new>
-
 ReadROMThread::ReadROMThread() = default;
 
 void ReadROMThread::canceled()

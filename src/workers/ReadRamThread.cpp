@@ -12,8 +12,6 @@
 #include <QElapsedTimer>
 
 #include <cstring>
-#include <memory>
-#include <new>
 
 namespace {
 constexpr int kSaveSram = 1;
@@ -104,7 +102,8 @@ int ReadRamThread::read_eeprom()
     bool whole = send_command(work, proto::kSectorSize) == proto::kSectorSize;
     if (whole && ramSize < proto::kBounceSize) {
         whole = read_response(proto::kAnswerOffset, work, proto::kBounceSize) >= ramSize;
-        std::memcpy(save, work, size_t(ramSize));
+        if (whole)
+            std::memcpy(save, work, size_t(ramSize));
     } else if (whole) {
         whole = read_response(proto::kAnswerOffset, save, ramSize) >= ramSize;
     }

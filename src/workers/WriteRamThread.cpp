@@ -13,8 +13,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
-#include <new>
 
 WriteRamThread::WriteRamThread() = default;
 
