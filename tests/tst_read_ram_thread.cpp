@@ -13,22 +13,6 @@ constexpr int kEeprom = 2;
 
 using ReadRun = WorkerRun<ReadRamThread>;
 
-// The reader's HID face: it answers the name request with `name`.
-class HidFace : public sim::HidFirmware {
-public:
-    explicit HidFace(const QByteArray& name) : name_(name) {}
-    bool onHidBus() override { return true; }
-    QList<QByteArray> hidRequest(const QByteArray& payload) override
-    {
-        if (payload.isEmpty() || payload[0] != 0x11)
-            return {};
-        return {name_.leftJustified(64, '\0', true)};
-    }
-
-private:
-    QByteArray name_;
-};
-
 QStringList eepromSuccess(int size)
 {
     return {"log:Start reading,please wait...", QString("progress:1/%1").arg(size), "progress:1/1",
@@ -332,28 +316,28 @@ void TestReadRamThread::cancelDuringBank()
 
 void TestReadRamThread::readerOverHid_data()
 {
-    QTest::addColumn<QByteArray>("hidName");  // empty: the name request goes unanswered
+    QTest::addColumn<QString>("face");  // what answers over HID
     QTest::addColumn<bool>("readerDrive");
     QTest::addColumn<QString>("label");
     QTest::addColumn<QStringList>("events");
 
     QTest::newRow("application, its drive labelled WSC")
-        << QByteArray("WSC_APP") << true << "WSC_READER" << eepromSuccess(1024);
+        << "application" << true << "WSC_READER" << eepromSuccess(1024);
     QTest::newRow("application, its drive labelled GEN")
-        << QByteArray("GEN_APP") << true << "GEN_READER" << eepromSuccess(1024);
-    QTest::newRow("name unanswered, drive there")
-        << QByteArray() << true << "WSC_READER" << eepromSuccess(1024);
-    QTest::newRow("application, no reader drive")
-        << QByteArray("WSC_APP") << false << "WSC_READER"
+        << "application" << true << "GEN_READER" << eepromSuccess(1024);
+    QTest::newRow("name unanswered, reader drive there")
+        << "silent" << true << "WSC_READER" << eepromSuccess(1024);
+    QTest::newRow("application showing no drive")
+        << "application" << false << "WSC_READER"
         << QStringList{"log:Can not open device."} + kFailureEnd;
     QTest::newRow("bootloader over HID")
-        << QByteArray("BOOT_WSC") << true << "WSC_READER"
+        << "bootloader" << true << "WSC_READER"
         << QStringList{"log:Device in bootloader mode."} + kFailureEnd;
 }
 
 void TestReadRamThread::readerOverHid()
 {
-    QFETCH(QByteArray, hidName);
+    QFETCH(QString, face);
     QFETCH(bool, readerDrive);
     QFETCH(QString, label);
     QFETCH(QStringList, events);
@@ -361,11 +345,14 @@ void TestReadRamThread::readerOverHid()
     ReadRun run;
     run.r.drive->label = label.toStdString();
     run.r.reader.setFirmwareName(label.left(3).toLatin1() + "_FIRMWARE");
-    run.r.drive->present = readerDrive;
+    run.r.reader.applicationFaces.drive = readerDrive;
+    if (face == "bootloader") {
+        run.r.reader.setBootloaderName("BOOT_WSC");
+        run.r.reader.setMode(sim::Reader::Mode::Bootloader);
+    }
     // A drive before the reader's, which the drive road alone would take.
     run.r.backend.addDrive('D', platform::DriveType::Removable, "CAMERA");
-    HidFace face(hidName);
-    run.r.hid.addDevice(hidName.isEmpty() ? nullptr : &face);
+    run.r.hid.addDevice(face == "silent" ? nullptr : &run.r.reader);
     const QByteArray eeprom = patternSave(1024, 3);
     run.r.reader.setEeprom(eeprom);
 
@@ -381,6 +368,7 @@ void TestReadRamThread::readerOverHid()
     QVERIFY(ran);
 
     QCOMPARE(run.recorder.events(), events);
+    QVERIFY(hidMode);  // the probe took the HID road
     QVERIFY(QDir(cwd.path()).entryList(QDir::Files).isEmpty());
     for (const sim::Access& a : run.r.backend.accesses)
         QVERIFY2(a.drive == 'F', a.file.c_str());

@@ -411,7 +411,7 @@ void TestWriteRamThread::eepromOverHidApplication()
 {
     WriteRun run;
     run.r.backend.addDrive('D', platform::DriveType::Removable, "CAMERA");
-    run.r.hid.addDevice(nullptr);  // its name request goes unanswered: not a bootloader
+    run.r.hid.addDevice(&run.r.reader);
     run.r.reader.setEeprom(QByteArray(2048, '\0'));
     const QByteArray save = patternSave(2048, 7);
     prepare(run, save, false);
@@ -425,6 +425,7 @@ void TestWriteRamThread::eepromOverHidApplication()
 
     QCOMPARE(run.recorder.events().mid(run.recorder.events().size() - 2), kSuccessEnd);
     QCOMPARE(run.r.reader.eeprom(), save);
+    QVERIFY(hidMode);  // the probe took the HID road
     QVERIFY(QDir(cwd.path()).entryList(QDir::Files).isEmpty());
     for (const sim::Access& a : run.r.backend.accesses)
         QCOMPARE(a.drive, 'F');
