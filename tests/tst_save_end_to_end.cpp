@@ -9,7 +9,6 @@
 #include "devicelink.h"
 #include "file_dialog.h"
 #include "log_view.h"
-#include "probe_module.h"
 #include "sim_backend.h"
 
 #include <QCheckBox>
@@ -67,7 +66,6 @@ struct Window {
     {
         t.ramThread->wait(60000);
         t.writeRamThread->wait(60000);
-        hid_open(0, 0, 0, 0, 0);  // no HID device outlives the simulated layer
     }
     QString path(const QString& name) const { return dir.filePath(name); }
     void click(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }

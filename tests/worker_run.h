@@ -2,7 +2,6 @@
 // without a window, its signals recorded in order.
 #pragma once
 
-#include "probe_module.h"
 #include "signal_recorder.h"
 #include "sim_backend.h"
 
@@ -19,13 +18,7 @@ struct WorkerRun {
     SignalRecorder recorder{&worker, &Worker::log};
     QTemporaryDir dir;
 
-    ~WorkerRun()
-    {
-        worker.wait();
-        // The probe keeps the HID devices it opened until its next look;
-        // they must not outlive the simulated HID layer they belong to.
-        hid_open(0, 0, 0, 0, 0);
-    }
+    ~WorkerRun() { worker.wait(); }
 
     QString path(const QString& name) const { return dir.filePath(name); }
 
