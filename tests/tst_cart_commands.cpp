@@ -29,6 +29,8 @@ private slots:
     void singleSector();
     void readMemSplitsAtTheAnswerArea_data();
     void readMemSplitsAtTheAnswerArea();
+    void readMemCountsWhatArrived_data();
+    void readMemCountsWhatArrived();
     void readBlockBeyondTheAnswerAreaSendsNothing();
     void writeSramIsOneBatch_data();
     void writeSramIsOneBatch();
@@ -127,6 +129,31 @@ void TestCartCommands::readMemSplitsAtTheAnswerArea()
     QCOMPARE(r.reader.reads.size(), pieces.size());
 }
 
+void TestCartCommands::readMemCountsWhatArrived_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("result");
+
+    QTest::newRow("65536, answers cut to 4096") << 65536 << 4096 << 32768;
+    QTest::newRow("10000, answers cut to 4096") << 10000 << 4096 << 4096 + 1808;
+    QTest::newRow("8192, answer cut to 8191") << 8192 << 8191 << 8191;
+    QTest::newRow("65536, answers whole") << 65536 << 8192 << 65536;
+}
+
+void TestCartCommands::readMemCountsWhatArrived()
+{
+    QFETCH(int, length);
+    QFETCH(int, limit);
+    QFETCH(int, result);
+
+    sim::ReaderOnDrive r;
+    r.reader.setSram(patternSram(65536));
+    r.reader.answerReadLimit = limit;
+    QByteArray got(length, '\x55');
+    QCOMPARE(cart_read_mem(int(proto::kSramWindow), got.data(), length), result);
+}
+
 void TestCartCommands::readBlockBeyondTheAnswerAreaSendsNothing()
 {
     sim::ReaderOnDrive r;
@@ -217,6 +244,17 @@ void TestCartCommands::commandFileRefused()
     QCOMPARE(cart_write_port(int(proto::kRomBankAddress), 1), 0);
     QCOMPARE(cart_write_mem(0x20000, 1), 0);
     QCOMPARE(cart_write_sram(int(proto::kSramWindow), "ab", 2), 0);
+    // The answer file still holds an earlier answer, which must not pass
+    // for this read's.
+    r.reader.refuseCommandFile = false;
+    r.reader.setSram(patternSram(65536));
+    QByteArray got(65536, '\x55');
+    QCOMPARE(cart_read_block(int(proto::kSramWindow), got.data(), 8192), 8192);
+    r.reader.refuseCommandFile = true;
+    QCOMPARE(cart_read_block(int(proto::kSramWindow), got.data(), 16), 0);
+    QCOMPARE(got.left(16), QByteArray(16, '\0'));
+    QCOMPARE(cart_read_mem(int(proto::kSramWindow), got.data(), 65536), 0);
+    QCOMPARE(got, QByteArray(65536, '\0'));
     r.drive->present = false;
     QCOMPARE(cart_init(), 0);
 }

@@ -96,8 +96,6 @@ void TestWorkerFrame::cancelRaisesTheFlagOnly()
 void TestWorkerFrame::unbuiltOperationsFail()
 {
     const QStringList failure{"progress:1/1", "error:0"};
-    QCOMPARE(runOnce(&ReadRamThread::log), failure);
-    QCOMPARE(runOnce(&WriteRamThread::log), failure);
     QCOMPARE(runOnce(&UpFWThread::show), failure);
 }
 

@@ -421,4 +421,154 @@
         <translation>秒</translation>
     </message>
 </context>
+<context>
+    <name>ReadRamThread</name>
+    <message>
+        <source>Error save size.</source>
+        <translation>存档容量错误。</translation>
+    </message>
+    <message>
+        <source>Save size not supported : </source>
+        <translation>不支持的存档容量：</translation>
+    </message>
+    <message>
+        <source>Can not found WSC Driver.</source>
+        <translation>未找到 WSC 读写器。</translation>
+    </message>
+    <message>
+        <source>Initialize device error.</source>
+        <translation>设备初始化错误。</translation>
+    </message>
+    <message>
+        <source>Not enough memory.</source>
+        <translation>内存不足。</translation>
+    </message>
+    <message>
+        <source>Start reading,please wait</source>
+        <translation>开始读取，请稍候</translation>
+    </message>
+    <message>
+        <source>Can not create file : </source>
+        <translation>无法创建文件：</translation>
+    </message>
+    <message>
+        <source>Can not select SRAM bank : </source>
+        <translation>无法选择 SRAM 存储体：</translation>
+    </message>
+    <message>
+        <source>Read error at SRAM bank : </source>
+        <translation>读取 SRAM 存储体出错：</translation>
+    </message>
+    <message>
+        <source>Write error to file : </source>
+        <translation>写入文件出错：</translation>
+    </message>
+    <message>
+        <source>Read finished, time : </source>
+        <translation>读取完成，用时：</translation>
+    </message>
+    <message>
+        <source>ms</source>
+        <translation>毫秒</translation>
+    </message>
+    <message>
+        <source>Can not open device.</source>
+        <translation>无法打开设备。</translation>
+    </message>
+    <message>
+        <source>Device in bootloader mode.</source>
+        <translation>设备处于引导程序模式。</translation>
+    </message>
+    <message>
+        <source>Start reading,please wait...</source>
+        <translation>开始读取，请稍候...</translation>
+    </message>
+    <message>
+        <source>EEPROM read error.</source>
+        <translation>EEPROM 读取错误。</translation>
+    </message>
+    <message>
+        <source>Read finished.</source>
+        <translation>读取完成。</translation>
+    </message>
+</context>
+<context>
+    <name>WriteRamThread</name>
+    <message>
+        <source>Error file size.</source>
+        <translation>文件大小错误。</translation>
+    </message>
+    <message>
+        <source>File size not supported : </source>
+        <translation>不支持的文件大小：</translation>
+    </message>
+    <message>
+        <source>Can not found WSC Driver.</source>
+        <translation>未找到 WSC 读写器。</translation>
+    </message>
+    <message>
+        <source>Initialize device error.</source>
+        <translation>设备初始化错误。</translation>
+    </message>
+    <message>
+        <source>Not enough memory.</source>
+        <translation>内存不足。</translation>
+    </message>
+    <message>
+        <source>Start writing,please wait</source>
+        <translation>开始写入，请稍候</translation>
+    </message>
+    <message>
+        <source>Can not read file : </source>
+        <translation>无法读取文件：</translation>
+    </message>
+    <message>
+        <source>Can not select SRAM bank : </source>
+        <translation>无法选择 SRAM 存储体：</translation>
+    </message>
+    <message>
+        <source>Write error at SRAM bank : </source>
+        <translation>写入 SRAM 存储体出错：</translation>
+    </message>
+    <message>
+        <source>Writing finished, time : </source>
+        <translation>写入完成，用时：</translation>
+    </message>
+    <message>
+        <source>ms</source>
+        <translation>毫秒</translation>
+    </message>
+    <message>
+        <source>Start checking,please wait</source>
+        <translation>开始校验，请稍候</translation>
+    </message>
+    <message>
+        <source>Read error at SRAM bank : </source>
+        <translation>读取 SRAM 存储体出错：</translation>
+    </message>
+    <message>
+        <source>Check error, bolock  :</source>
+        <translation>校验错误，存储块：</translation>
+    </message>
+    <message>
+        <source>Can not open device.</source>
+        <translation>无法打开设备。</translation>
+    </message>
+    <message>
+        <source>Device in bootloader mode.</source>
+        <translation>设备处于引导程序模式。</translation>
+    </message>
+    <message>
+        <source>Start writing,please wait...</source>
+        <translation>开始写入，请稍候...</translation>
+    </message>
+    <message>
+        <source>EEPROM write error at offset : </source>
+        <translation>EEPROM 写入出错，偏移：</translation>
+    </message>
+    <message>
+        <source>Write finished.</source>
+        <translation>写入完成。</translation>
+    </message>
+</context>
 </TS>

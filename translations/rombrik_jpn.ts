@@ -421,4 +421,154 @@
         <translation>秒</translation>
     </message>
 </context>
+<context>
+    <name>ReadRamThread</name>
+    <message>
+        <source>Error save size.</source>
+        <translation>セーブサイズエラー。</translation>
+    </message>
+    <message>
+        <source>Save size not supported : </source>
+        <translation>対応していないセーブサイズ: </translation>
+    </message>
+    <message>
+        <source>Can not found WSC Driver.</source>
+        <translation>WSC リーダーが見つかりません。</translation>
+    </message>
+    <message>
+        <source>Initialize device error.</source>
+        <translation>デバイスの初期化に失敗しました。</translation>
+    </message>
+    <message>
+        <source>Not enough memory.</source>
+        <translation>メモリが不足しています。</translation>
+    </message>
+    <message>
+        <source>Start reading,please wait</source>
+        <translation>読み込みを開始しました。しばらくお待ちください</translation>
+    </message>
+    <message>
+        <source>Can not create file : </source>
+        <translation>ファイルを作成できません: </translation>
+    </message>
+    <message>
+        <source>Can not select SRAM bank : </source>
+        <translation>SRAM バンクを選択できません: </translation>
+    </message>
+    <message>
+        <source>Read error at SRAM bank : </source>
+        <translation>SRAM バンクの読み込みエラー: </translation>
+    </message>
+    <message>
+        <source>Write error to file : </source>
+        <translation>ファイルへの書き込みエラー: </translation>
+    </message>
+    <message>
+        <source>Read finished, time : </source>
+        <translation>読み込み完了、所要時間: </translation>
+    </message>
+    <message>
+        <source>ms</source>
+        <translation>ミリ秒</translation>
+    </message>
+    <message>
+        <source>Can not open device.</source>
+        <translation>デバイスを開けません。</translation>
+    </message>
+    <message>
+        <source>Device in bootloader mode.</source>
+        <translation>デバイスはブートローダーモードです。</translation>
+    </message>
+    <message>
+        <source>Start reading,please wait...</source>
+        <translation>読み込みを開始しました。しばらくお待ちください...</translation>
+    </message>
+    <message>
+        <source>EEPROM read error.</source>
+        <translation>EEPROM の読み込みエラー。</translation>
+    </message>
+    <message>
+        <source>Read finished.</source>
+        <translation>読み込み完了。</translation>
+    </message>
+</context>
+<context>
+    <name>WriteRamThread</name>
+    <message>
+        <source>Error file size.</source>
+        <translation>ファイルサイズエラー。</translation>
+    </message>
+    <message>
+        <source>File size not supported : </source>
+        <translation>対応していないファイルサイズ: </translation>
+    </message>
+    <message>
+        <source>Can not found WSC Driver.</source>
+        <translation>WSC リーダーが見つかりません。</translation>
+    </message>
+    <message>
+        <source>Initialize device error.</source>
+        <translation>デバイスの初期化に失敗しました。</translation>
+    </message>
+    <message>
+        <source>Not enough memory.</source>
+        <translation>メモリが不足しています。</translation>
+    </message>
+    <message>
+        <source>Start writing,please wait</source>
+        <translation>書き込みを開始しました。しばらくお待ちください</translation>
+    </message>
+    <message>
+        <source>Can not read file : </source>
+        <translation>ファイルを読み込めません: </translation>
+    </message>
+    <message>
+        <source>Can not select SRAM bank : </source>
+        <translation>SRAM バンクを選択できません: </translation>
+    </message>
+    <message>
+        <source>Write error at SRAM bank : </source>
+        <translation>SRAM バンクの書き込みエラー: </translation>
+    </message>
+    <message>
+        <source>Writing finished, time : </source>
+        <translation>書き込み完了、所要時間: </translation>
+    </message>
+    <message>
+        <source>ms</source>
+        <translation>ミリ秒</translation>
+    </message>
+    <message>
+        <source>Start checking,please wait</source>
+        <translation>検証を開始しました。しばらくお待ちください</translation>
+    </message>
+    <message>
+        <source>Read error at SRAM bank : </source>
+        <translation>SRAM バンクの読み込みエラー: </translation>
+    </message>
+    <message>
+        <source>Check error, bolock  :</source>
+        <translation>検証エラー、ブロック: </translation>
+    </message>
+    <message>
+        <source>Can not open device.</source>
+        <translation>デバイスを開けません。</translation>
+    </message>
+    <message>
+        <source>Device in bootloader mode.</source>
+        <translation>デバイスはブートローダーモードです。</translation>
+    </message>
+    <message>
+        <source>Start writing,please wait...</source>
+        <translation>書き込みを開始しました。しばらくお待ちください...</translation>
+    </message>
+    <message>
+        <source>EEPROM write error at offset : </source>
+        <translation>EEPROM の書き込みエラー、オフセット: </translation>
+    </message>
+    <message>
+        <source>Write finished.</source>
+        <translation>書き込み完了。</translation>
+    </message>
+</context>
 </TS>

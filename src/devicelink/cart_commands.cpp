@@ -55,7 +55,14 @@ int cart_read_block(int address, void* buffer, int length)
 {
     if (length < 0 || length > proto::kAnswerAreaSize)
         return 0;
-    send_one(proto::kCmdReadMemory, uint32_t(address), uint16_t(length));
+    // The answer file still holds the answer to an earlier command when this
+    // one did not reach the reader: that must not pass for this one's.
+    if (send_one(proto::kCmdReadMemory, uint32_t(address), uint16_t(length))
+        != proto::kSectorSize) {
+        if (buffer && length > 0)
+            std::memset(buffer, 0, size_t(length));
+        return 0;
+    }
     return read_dmp(proto::kAnswerOffset, buffer, length);
 }
 
@@ -63,12 +70,15 @@ int cart_read_mem(int address, void* buffer, int length)
 {
     if (length < proto::kAnswerAreaSize)
         return cart_read_block(address, buffer, length);
+    // The count tells a caller whether every piece arrived whole: a short
+    // answer must not pass for the cartridge's memory.
     auto* out = static_cast<uint8_t*>(buffer);
+    int delivered = 0;
     for (int offset = 0; offset < length; offset += proto::kAnswerAreaSize) {
         const int piece = std::min(proto::kAnswerAreaSize, length - offset);
-        cart_read_block(address + offset, out + offset, piece);
+        delivered += std::min(piece, cart_read_block(address + offset, out + offset, piece));
     }
-    return length;
+    return delivered;
 }
 
 int cart_write_sram(int address, const void* data, int length)

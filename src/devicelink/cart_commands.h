@@ -12,9 +12,12 @@ int cart_write_mem(int address, uint16_t value);
 // The 16-bit word at `address`, low byte first in the answer.
 int cart_read_word(int address);
 // One read command of 0..8192 bytes; what the answer read delivered. Larger
-// lengths send nothing and give 0: the answer area holds 8192 bytes.
+// lengths send nothing and give 0: the answer area holds 8192 bytes. A
+// command that cannot be written gives 0 and a zeroed buffer.
 int cart_read_block(int address, void* buffer, int length);
-// Any length, split into read commands of 8192 bytes; gives `length`.
+// Any length, split into read commands of 8192 bytes. Below 8192 bytes the
+// result of that one read; otherwise the bytes the pieces' answers
+// delivered, `length` when all arrived whole.
 int cart_read_mem(int address, void* buffer, int length);
 // One batch of memory-write sectors of up to 500 data bytes each; bytes
 // written, 0 when nothing could be sent.

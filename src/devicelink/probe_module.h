@@ -8,6 +8,11 @@
 // the probe, or after it found the reader over HID).
 extern char16_t rootPath[4];
 
+// Points the command channel at drive "X:" (the form find_drive leaves in
+// drivePath): rootPath becomes "X:\". Anything else empties rootPath and
+// gives false.
+bool set_root_path(const char* drive);
+
 // Stamps `length` / 512 sectors and writes them as the whole of X:\CMD.CMD.
 // Bytes written; 0 when the file cannot be created or no drive root is set.
 int write_command_file(uint8_t* data, int length);

@@ -37,6 +37,21 @@ constexpr int kOffData = 9;     // data bytes, or a 16-bit value
 constexpr int kMaxWriteChunk = 500;  // data bytes 9..508 of one memory-write sector
 constexpr int kWordCount = 2;
 
+// The save EEPROM commands (class 0x0A). Their fields sit at bytes 4, 8, 12
+// and 16, not where the other cartridge commands put theirs.
+constexpr uint8_t kCmdEepromRead = 0x0F;
+constexpr uint8_t kCmdEepromWrite = 0x10;
+constexpr int kOffEepromOffset = 4;  // 32 bits: first byte within the EEPROM
+constexpr int kOffEepromCount = 8;   // 16 bits: bytes to read, or a write's chunk size
+constexpr int kOffEepromSmall = 12;  // 1 for the 1-Kbit part, else 0
+constexpr int kOffEepromData = 16;   // a write's chunk
+constexpr int kEepromSmallSize = 128;   // bytes of the 1-Kbit part
+constexpr int kEepromSmallChunk = 128;  // chunk of a write of at most 128 bytes
+constexpr int kEepromChunk = 256;       // chunk of every larger write
+// A save file of at most this many bytes is an EEPROM image, a larger one
+// an SRAM image.
+constexpr int kEepromLargestSave = 2048;
+
 // The reader's files, in its drive's root.
 constexpr const char* kCommandFile = "CMD.CMD";
 constexpr const char* kAnswerFile = "Z-DRIVER.DMP";

@@ -2,14 +2,11 @@
 
 #include "cart_commands.h"
 #include "cart_module.h"
-#include "discovery.h"
+#include "cartridge_start.h"
 #include "protocol.h"
 #include "reporting.h"
 
 #include <QElapsedTimer>
-
-#include <memory>
-#include <new>
 
 ReadROMThread::ReadROMThread() = default;
 
@@ -29,29 +26,20 @@ void ReadROMThread::run()
         reporting::fail(this, tr("ROM size error : ") + QString::number(romSize));
         return;
     }
-    if (!find_drive("WSC") && !find_drive("GEN")) {
-        reporting::fail(this, tr("Can not found WSC Driver."));
+    if (!reporting::start_cartridge(this, tr("Can not found WSC Driver."),
+                                    tr("Initialize device error.")))
         return;
-    }
-    if (cart_init() == 0) {
-        reporting::fail(this, tr("Initialize device error."));
-        return;
-    }
 
-    std::unique_ptr<uint8_t[]> bank(new (std::nothrow) uint8_t[proto::kBankSize]);
-    if (!bank) {
-        reporting::fail(this, tr("Not enough memory."));
+    const auto bank = reporting::allocate(this, proto::kBankSize, tr("Not enough memory."));
+    if (!bank)
         return;
-    }
     emit log(tr("Start dumping,please wait"));
 
     QElapsedTimer stopwatch;
     stopwatch.start();
-    platform::File* image = create_file(fileName.toLocal8Bit().constData());
-    if (!image) {
-        reporting::fail(this, tr("Can not create file : ") + fileName);
+    platform::File* image = reporting::create_output(this, fileName, tr("Can not create file : "));
+    if (!image)
         return;
-    }
 
     // A failed step closes the image before its line and verdict go out.
     const auto failBank = [&](const QString& message) {

@@ -25,4 +25,8 @@ public:
     int ramType = 0;  // 0 none, 1 SRAM, 2 EEPROM
 protected:
     void run() override;
+
+private:
+    int read_eeprom();
+    void read_sram();
 };

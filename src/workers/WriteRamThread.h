@@ -25,4 +25,8 @@ public:
     int fileSize = 0;     // bytes of the chosen file
 protected:
     void run() override;
+
+private:
+    int write_eeprom();
+    void write_sram();
 };

@@ -3,7 +3,13 @@
 // over the class's own signals.
 #pragma once
 
+#include <QObject>
 #include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
 
 namespace reporting {
 
@@ -21,6 +27,17 @@ void fail(Worker* worker, const QString& message)
 {
     emit worker->log(message);
     finish(worker, 0);
+}
+
+// A run's buffer of `size` bytes; null once the run has ended with
+// `noMemory` when it cannot be had.
+template <class Worker>
+std::unique_ptr<uint8_t[]> allocate(Worker* worker, size_t size, const QString& noMemory)
+{
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size]);
+    if (!buffer)
+        fail(worker, noMemory);
+    return buffer;
 }
 
 } // namespace reporting

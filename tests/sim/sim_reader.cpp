@@ -25,6 +25,8 @@ const Reader::HandlerRow Reader::kHandlers[] = {
     {proto::kClassCartridge, proto::kCmdWriteMemory, &Reader::onWriteMemory},
     {proto::kClassCartridge, proto::kCmdWriteWord, &Reader::onWriteWord},
     {proto::kClassCartridge, proto::kCmdWritePort, &Reader::onWritePort},
+    {proto::kClassCartridge, proto::kCmdEepromRead, &Reader::onEepromRead},
+    {proto::kClassCartridge, proto::kCmdEepromWrite, &Reader::onEepromWrite},
     {proto::kClassReader, proto::kCmdGetId, &Reader::onGetId},
     {proto::kClassCartridge, proto::kCmdFlashWriteStable, &Reader::onFlashWrite},
     {proto::kClassCartridge, proto::kCmdFlashWriteHigh, &Reader::onFlashWrite},
@@ -160,7 +162,9 @@ int64_t Reader::readFile(const std::string& file, uint64_t offset, void* buffer,
         const QByteArray content = answerFile();
         if (offset >= uint64_t(content.size()))
             return 0;
-        const size_t n = std::min(length, size_t(content.size() - offset));
+        size_t n = std::min(length, size_t(content.size() - offset));
+        if (answerReadLimit >= 0)
+            n = std::min(n, size_t(answerReadLimit));
         std::memcpy(out, content.constData() + offset, n);
         return int64_t(n);
     }

@@ -9,6 +9,7 @@
 
 #include "sim_bootloader.h"
 #include "sim_clock.h"
+#include "sim_eeprom.h"
 #include "sim_flash.h"
 #include "sim_flash_write.h"
 #include "sim_hid.h"
@@ -53,6 +54,9 @@ public:
     // 256 banks; the save memory starts at SRAM bank 0.
     void setRom(const QByteArray& rom);
     void setSram(const QByteArray& sram);
+    // The save EEPROM: 128, 1024 or 2048 bytes; empty for none (the default).
+    void setEeprom(const QByteArray& contents) { eeprom_.setContents(contents); }
+    QByteArray eeprom() const { return eeprom_.contents(); }
     // A rewritable cartridge: its ROM sits in a flash chip that takes the
     // word writes into the ROM window as commands. Without one (the default)
     // the ROM is a mask ROM that ignores them.
@@ -85,6 +89,7 @@ public:
     // Fault settings.
     bool refuseCommandFile = false;      // CMD.CMD cannot be created
     int64_t memoryReadLimit = -1;        // DUMP.ROM delivers at most this many bytes a read
+    int64_t answerReadLimit = -1;        // Z-DRIVER.DMP delivers at most this many bytes a read
 
     // The reader's time: with a clock, every command file takes `batchMs`
     // to carry out, one that holds flash writes `flashBatchMs` more (a slow
@@ -104,6 +109,8 @@ public:
     int unknownCommands = 0;
     // Flash writes the chip could not carry out as the host meant them.
     QStringList flashFaults;
+    // Good sectors whose command the cartridge could not take, not carried out.
+    QList<Command> refused;
 
     QList<Command> commandsOf(uint8_t cls, uint8_t cmd) const;
 
@@ -157,6 +164,8 @@ private:
     void onWritePort(const Command& c);
     void onGetId(const Command& c);
     void onFlashWrite(const Command& c);
+    void onEepromRead(const Command& c);   // sim_eeprom.cpp
+    void onEepromWrite(const Command& c);  // sim_eeprom.cpp
 
     void copyMemory(uint32_t address, uint8_t* out, size_t length) const;
     void writeMemoryByte(uint32_t address, uint8_t value);
@@ -167,6 +176,7 @@ private:
     QByteArray rom_;
     std::optional<FlashChip> flash_;
     QByteArray sram_;
+    Eeprom eeprom_;
     QByteArray answer_;  // 8192-byte answer area
     QByteArray deviceName_;
     QByteArray deviceId_;
