@@ -53,14 +53,6 @@ void ask_name_over_hid()
     hidMode = true;
 }
 
-void set_root(char letter)
-{
-    rootPath[0] = char16_t(letter);
-    rootPath[1] = u':';
-    rootPath[2] = u'\\';
-    rootPath[3] = 0;
-}
-
 // The first removable drive in letter order, whatever its label says.
 bool take_first_removable()
 {
@@ -69,8 +61,8 @@ bool take_first_removable()
         const char letter = char('A' + n);
         if ((drives & (1u << n))
             && platform::backend().driveType(letter) == platform::DriveType::Removable) {
-            set_root(letter);
-            return true;
+            const char drive[] = {letter, ':', 0};
+            return set_root_path(drive);
         }
     }
     return false;
