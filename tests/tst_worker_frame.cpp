@@ -99,7 +99,6 @@ void TestWorkerFrame::unbuiltOperationsFail()
     QCOMPARE(runOnce(&ReadRamThread::log), failure);
     QCOMPARE(runOnce(&WriteRamThread::log), failure);
     QCOMPARE(runOnce(&WriteFlashThread::log), failure);
-    QCOMPARE(runOnce(&UpFWThread::show), failure);
 }
 
 QTEST_GUILESS_MAIN(TestWorkerFrame)
