@@ -23,14 +23,17 @@ Drive& Backend::addDrive(char letter, platform::DriveType type, const std::strin
 Drive* Backend::drive(char letter)
 {
     auto it = drives_.find(letter);
-    return (it == drives_.end() || !it->second->present) ? nullptr : it->second.get();
+    if (it == drives_.end() || !it->second->present)
+        return nullptr;
+    const Reader* reader = it->second->reader;
+    return (reader && !reader->showsDrive()) ? nullptr : it->second.get();
 }
 
 uint32_t Backend::logicalDrives()
 {
     uint32_t mask = 0;
     for (const auto& [letter, d] : drives_)
-        if (d->present)
+        if (d->present && (!d->reader || d->reader->onDriveBus()))
             mask |= 1u << (letter - 'A');
     return mask;
 }

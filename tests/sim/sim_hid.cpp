@@ -1,5 +1,7 @@
 #include "sim_hid.h"
 
+#include "probe_module.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -126,6 +128,12 @@ bool Hid::waitForPendingReads(const HidDevice& device, int count, int timeoutMs)
     std::unique_lock<std::mutex> hold(mutex_);
     return changed_.wait_for(hold, std::chrono::milliseconds(timeoutMs),
                              [&] { return device.pendingReads >= count; });
+}
+
+HidInstalled::~HidInstalled()
+{
+    hid_open(0, 0, 0, 0, 0);
+    platform::setHid(nullptr);
 }
 
 } // namespace sim

@@ -74,11 +74,12 @@ private:
     std::deque<std::unique_ptr<HidDevice>> devices_;
 };
 
-// Installs a simulated HID layer for the lifetime of the object.
+// Installs a simulated HID layer for the lifetime of the object. At its end
+// the transport's open devices are closed, so none outlives its simulation.
 class HidInstalled {
 public:
     explicit HidInstalled(Hid& h) { platform::setHid(&h); }
-    ~HidInstalled() { platform::setHid(nullptr); }
+    ~HidInstalled();
     HidInstalled(const HidInstalled&) = delete;
     HidInstalled& operator=(const HidInstalled&) = delete;
 };

@@ -32,7 +32,8 @@ Reader::Reader()
     : answer_(proto::kAnswerAreaSize, '\0'),
       deviceName_("WSC_SIM"),
       deviceId_(QByteArray::fromHex("00112233445566778899AABBCCDDEEFF")),
-      firmwareName_("WSC_SIM_FIRMWARE")
+      firmwareName_("WSC_SIM_FIRMWARE"),
+      bootloaderName_("BOOT_WSC_V2_400")
 {
 }
 
@@ -129,11 +130,13 @@ QByteArray Reader::answerFile() const
     QByteArray file(kAnswerFileSize, '\0');
     std::memcpy(file.data(), answer_.constData(), size_t(answer_.size()));
     char* info = file.data() + proto::kInfoBlockOffset;
-    std::memcpy(info, deviceName_.constData(), size_t(std::min(deviceName_.size(), 256)));
+    const QByteArray name = runningName();
+    std::memcpy(info, name.constData(), size_t(std::min(name.size(), 256)));
     std::memcpy(info + proto::kInfoDeviceIdOffset, deviceId_.constData(),
                 size_t(std::min(deviceId_.size(), proto::kDeviceIdSize)));
-    std::memcpy(file.data() + proto::kFirmwareNameOffset, firmwareName_.constData(),
-                size_t(std::min(firmwareName_.size(), proto::kInfoBlockSize - 1)));
+    const QByteArray firmware = mode_ == Mode::Bootloader ? bootloaderName_ : firmwareName_;
+    std::memcpy(file.data() + proto::kFirmwareNameOffset, firmware.constData(),
+                size_t(std::min(firmware.size(), proto::kInfoBlockSize - 1)));
     return file;
 }
 
@@ -204,7 +207,7 @@ void Reader::run(const Command& c)
             break;
         }
     }
-    if (!known)
+    if (!known && !runBootCommand(c))
         ++unknownCommands;
     if (onCommand)
         onCommand(c);

@@ -1,11 +1,15 @@
-// A model of the reader's firmware in normal mode: it takes each write of
-// CMD.CMD as one batch, checks every sector's magic byte and CRC (a bad
-// sector is counted and never carried out), carries out the commands at
-// once, and serves Z-DRIVER.DMP (answer area, information block, firmware
-// name) and DUMP.ROM (the cartridge address space).
+// A model of the reader's firmware: it takes each write of CMD.CMD as one
+// batch, checks every sector's magic byte and CRC (a bad sector is counted
+// and never carried out), carries out the commands at once, and serves
+// Z-DRIVER.DMP (answer area, information block, firmware name) and DUMP.ROM
+// (the cartridge address space). It runs its application or its bootloader,
+// each showing a drive, a HID face or both; the bootloader rewrites the
+// reader's own flash, over either face.
 #pragma once
 
+#include "sim_bootloader.h"
 #include "sim_flash.h"
+#include "sim_hid.h"
 
 #include <QByteArray>
 #include <QList>
@@ -35,7 +39,7 @@ struct ReadRequest {
     bool uncached = true;  // the system was asked to bypass its cache
 };
 
-class Reader {
+class Reader : public HidFirmware {
 public:
     static constexpr int kAnswerFileSize = 0x8400;
     static constexpr int kMemoryFileSize = 0x100000;
@@ -86,6 +90,38 @@ public:
 
     QList<Command> commandsOf(uint8_t cls, uint8_t cmd) const;
 
+    // ---- application and bootloader ------------------------------------
+    enum class Mode { Application, Bootloader };
+    struct Faces {
+        bool drive = true;
+        bool hid = true;  // listed only once a test adds the reader to a sim::Hid
+    };
+    Mode mode() const { return mode_; }
+    void setMode(Mode mode) { mode_ = mode; }
+    // The application's name is the device name; the bootloader shows its
+    // own in the information block, at 0x8000 and over HID.
+    void setBootloaderName(const QByteArray& name) { bootloaderName_ = name; }
+    Faces applicationFaces;
+    Faces bootloaderFaces;
+    BootFlash programFlash;
+
+    // Whether the reader shows a drive now (no look at the bus).
+    bool showsDrive() const;
+    // One look at the bus for its drive; counts down an absence.
+    bool onDriveBus();
+    bool onHidBus() override;
+    QList<QByteArray> hidRequest(const QByteArray& payload) override;
+
+    // Fault settings.
+    int absentPollsAfterRestart = 0;  // looks at the bus that miss the reader after a restart
+    int absentPolls = 0;              // such looks still to come
+
+    // What reached the reader.
+    QList<QByteArray> hidRequests;    // every HID request payload, in order
+    int restarts = 0;
+    int updateInits = 0;
+    int refusedBootCommands = 0;      // bootloader commands that the flash refused
+
 private:
     using Handler = void (Reader::*)(const Command&);
     struct HandlerRow {
@@ -120,6 +156,36 @@ private:
     uint8_t romBank_ = 0xFF;
     uint8_t sramBank_ = 0;
     bool initialised_ = false;
+
+    // The bootloader on both faces.
+    static const HandlerRow kBootHandlers[];
+    bool runBootCommand(const Command& c);
+    void onBootErase(const Command& c);
+    void onBootPageCrc(const Command& c);
+    void onBootWrite(const Command& c);
+    void onBootUpdateInit(const Command& c);
+    void onRestart(const Command& c);
+    void onRestartConfirm(const Command& c);
+    void restart(Mode into);
+    const Faces& faces() const;
+    QByteArray runningName() const;
+
+    using HidHandler = QList<QByteArray> (Reader::*)(const QByteArray&);
+    struct HidRow {
+        uint8_t request;
+        bool bootloaderOnly;
+        HidHandler handler;
+    };
+    static const HidRow kHidHandlers[];
+    QList<QByteArray> onHidName(const QByteArray& p);
+    QList<QByteArray> onHidRestart(const QByteArray& p);
+    QList<QByteArray> onHidErase(const QByteArray& p);
+    QList<QByteArray> onHidPageCrc(const QByteArray& p);
+    QList<QByteArray> onHidWrite(const QByteArray& p);
+
+    Mode mode_ = Mode::Application;
+    QByteArray bootloaderName_;
+    int armedRestart_ = -1;  // the mode of a 0x07 sector, until its 0xFF
 };
 
 // The reader's own CRC, computed bit by bit.

@@ -1,0 +1,65 @@
+#include "sim_bootloader.h"
+
+#include "page_crc.h"
+
+namespace sim {
+
+BootFlash::BootFlash() : cells_(kPages * kPageSize, char(boot::kErased)) {}
+
+int BootFlash::pageOf(uint32_t address)
+{
+    if (address < kBase || address - kBase >= uint32_t(kPages * kPageSize))
+        return -1;
+    return int((address - kBase) / kPageSize);
+}
+
+bool BootFlash::erase(uint32_t address)
+{
+    const int index = pageOf(address);
+    if (index < 0)
+        return false;
+    setPage(index, QByteArray(kPageSize, char(boot::kErased)));
+    return true;
+}
+
+bool BootFlash::program(uint32_t address, const QByteArray& piece)
+{
+    const int index = pageOf(address);
+    if (index < 0 || piece.isEmpty()
+        || pageOf(address + uint32_t(piece.size()) - 1) != index)
+        return false;
+    const int at = int(address - kBase);
+    for (int i = 0; i < piece.size(); ++i)
+        cells_[at + i] = char(cells_[at + i] & piece[i]);
+    return true;
+}
+
+QByteArray BootFlash::page(int index) const
+{
+    return cells_.mid(index * kPageSize, kPageSize);
+}
+
+void BootFlash::setPage(int index, const QByteArray& content)
+{
+    cells_.replace(index * kPageSize, kPageSize, content.leftJustified(kPageSize, char(boot::kErased), true));
+}
+
+uint16_t BootFlash::crc16(uint32_t address) const
+{
+    const int index = pageOf(address);
+    if (index < 0)
+        return 0;
+    const QByteArray p = page(index);
+    return page_crc16(reinterpret_cast<const uint8_t*>(p.constData()), size_t(p.size()));
+}
+
+uint32_t BootFlash::crc32(uint32_t address) const
+{
+    const int index = pageOf(address);
+    if (index < 0)
+        return 0;
+    const QByteArray p = page(index);
+    return page_crc32(reinterpret_cast<const uint8_t*>(p.constData()), size_t(p.size()));
+}
+
+} // namespace sim

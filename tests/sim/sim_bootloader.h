@@ -1,0 +1,43 @@
+// The reader's own program flash as its bootloader rewrites it: 20 pages of
+// 1024 bytes from 0x08004000, erased to 0xFF. Like any NOR flash, programming
+// only clears bits, so a page must be erased before new content sticks, and
+// one programming step never leaves its page.
+#pragma once
+
+#include "boot_protocol.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+
+namespace sim {
+
+class BootFlash {
+public:
+    static constexpr uint32_t kBase = boot::kFlashBase;
+    static constexpr int kPageSize = boot::kPageSize;
+    static constexpr int kPages = boot::kPageCount;
+
+    BootFlash();
+
+    // The page that holds `address`, -1 outside the flash.
+    static int pageOf(uint32_t address);
+
+    // Erases the page that holds `address`; false outside the flash.
+    bool erase(uint32_t address);
+    // Programs `piece` from `address`; false (nothing programmed) when it is
+    // empty, leaves the flash or crosses into the next page.
+    bool program(uint32_t address, const QByteArray& piece);
+
+    QByteArray page(int index) const;
+    void setPage(int index, const QByteArray& content);
+
+    // The checksums the bootloader reports for the page that holds `address`.
+    uint16_t crc16(uint32_t address) const;
+    uint32_t crc32(uint32_t address) const;
+
+private:
+    QByteArray cells_;
+};
+
+} // namespace sim
