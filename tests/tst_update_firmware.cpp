@@ -6,6 +6,7 @@
 #include "signal_recorder.h"
 #include "sim_backend.h"
 #include "test_clock.h"
+#include "test_firmware.h"
 
 #include <QtTest>
 
@@ -15,45 +16,7 @@ const QString kStart = "log:Start Update firmware.";
 const QStringList kSuccessEnd{"progress:1/1", "error:1"};
 const QStringList kFailureEnd{"progress:1/1", "error:0"};
 
-QByteArray storedImage()
-{
-    QFile f(ZARVO_TEST_FIRMWARE_IMAGE);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QByteArray imageNow()
-{
-    return QByteArray(reinterpret_cast<const char*>(firmwareImage), fw::kImageSize);
-}
-
 using Mode = sim::Reader::Mode;
-
-// The image in the form the pages must receive: each byte XOR the key byte
-// that its group's offset plus its position's offset picks.
-QByteArray transferForm()
-{
-    const QByteArray key = QByteArray::fromHex(ZARVO_TEST_FIRMWARE_KEY);
-    const int offsets[] = {ZARVO_TEST_FIRMWARE_OFFSETS};
-    QByteArray image = storedImage();
-    for (int i = 0; i < image.size(); ++i) {
-        const int group = i - i % 5;
-        image[i] = char(image[i] ^ key[(group + offsets[i % 5]) % 8]);
-    }
-    return image;
-}
-
-QByteArray page(const QByteArray& image, int k)
-{
-    return image.mid(k * fw::kPageSize, fw::kPageSize);
-}
-
-QByteArray flashContent(const sim::Reader& reader)
-{
-    QByteArray all;
-    for (int k = 0; k < fw::kPageCount; ++k)
-        all += reader.programFlash.page(k);
-    return all;
-}
 
 // Pages that an earlier firmware left: neither blank nor the image.
 QByteArray olderFirmware()
