@@ -13,11 +13,11 @@
 namespace {
 
 // The firmware that this program brings; its version is the one to reach.
-constexpr char kLatestFirmwareName[] = "WSC_PCB02_FW304";
+constexpr char latestFirmwareName[] = "WSC_PCB02_FW304";
 // The readers that take it: their firmware names begin with its first 13
 // characters, and the version number starts at the last of them.
 constexpr int kFirmwareNamePrefixLength = 13;
-constexpr int kVersionPosition = 12;
+constexpr int kVersionPosition = kFirmwareNamePrefixLength - 1;
 
 // The bootloaders that can write it, told apart by the road they answer on.
 constexpr char kHidBootloaderName[] = "BOOT_WSC_V2_V002";
@@ -53,7 +53,8 @@ int firmwareVersion(const QByteArray& name)
     return int(version);
 }
 
-// The checksum that page k reports once it holds its part of the image.
+// Whether `checksum` is what page k reports once it holds its part of the
+// image: 32 bits over HID, 16 over the drive.
 bool holdsPage(int checksum, int k)
 {
     const uint32_t expected = hidMode ? pageCrc32[k] : uint32_t(pageCrc16[k]);
@@ -138,11 +139,11 @@ void UpFWThread::run()
 bool UpFWThread::needsUpdate(const QString& name)
 {
     const QByteArray local = name.toLocal8Bit();
-    if (!local.startsWith(QByteArray(kLatestFirmwareName, kFirmwareNamePrefixLength))) {
+    if (!local.startsWith(QByteArray(latestFirmwareName, kFirmwareNamePrefixLength))) {
         stop(tr("Not support your device: ") + name, 1);
         return false;
     }
-    if (firmwareVersion(local) >= firmwareVersion(kLatestFirmwareName)) {
+    if (firmwareVersion(local) >= firmwareVersion(latestFirmwareName)) {
         stop(tr("Do not need update firmware: ") + name, 1);
         return false;
     }
