@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <QThread>
 
 #include <atomic>
-#include <cstdint>
 
 // Busy-waits `ms` milliseconds on the calling thread (no sleep, no events);
 // 0 or less returns after the first reading.
