@@ -1,28 +1,16 @@
-// What the five worker classes share: their meta-object interface, the cancel
-// slot, and that an operation not built yet never reports success.
+// What the five worker classes share: their meta-object interface and the
+// cancel slot.
 #include "ReadROMThread.h"
 #include "ReadRamThread.h"
 #include "UpFWThread.h"
 #include "WriteFlashThread.h"
 #include "WriteRamThread.h"
-#include "signal_recorder.h"
 
 #include <QtTest>
 
 #include <memory>
 
 namespace {
-
-template <class W>
-QStringList runOnce(void (W::*line)(QString))
-{
-    W worker;
-    SignalRecorder recorder(&worker, line);
-    worker.start();
-    const bool ended = recorder.waitForVerdict();
-    worker.wait();
-    return ended ? recorder.events() : QStringList{"no verdict"};
-}
 
 std::unique_ptr<QThread> make(const QString& name)
 {
@@ -45,7 +33,6 @@ private slots:
     void interface_data();
     void interface();
     void cancelRaisesTheFlagOnly();
-    void unbuiltOperationsFail();
 };
 
 void TestWorkerFrame::interface_data()
@@ -91,12 +78,6 @@ void TestWorkerFrame::cancelRaisesTheFlagOnly()
     QVERIFY(QMetaObject::invokeMethod(&worker, "canceled"));
     QCOMPARE(worker.isCanceled.load(), 1);
     QVERIFY(!worker.isRunning());
-}
-
-void TestWorkerFrame::unbuiltOperationsFail()
-{
-    const QStringList failure{"progress:1/1", "error:0"};
-    QCOMPARE(runOnce(&UpFWThread::show), failure);
 }
 
 QTEST_GUILESS_MAIN(TestWorkerFrame)

@@ -571,4 +571,71 @@
         <translation>写入完成。</translation>
     </message>
 </context>
+<context>
+    <name>UpFWThread</name>
+    <message>
+        <source>This build carries no reader firmware, so it cannot update the reader.</source>
+        <translation>此版本未包含读写器固件，无法更新读写器。</translation>
+    </message>
+    <message>
+        <source>Start Update firmware.</source>
+        <translation>开始固件更新。</translation>
+    </message>
+    <message>
+        <source>Can not found dump device.</source>
+        <translation>未找到读写器设备。</translation>
+    </message>
+    <message>
+        <source>Device: </source>
+        <translation>设备：</translation>
+    </message>
+    <message>
+        <source>Not support your device: </source>
+        <translation>不支持此设备：</translation>
+    </message>
+    <message>
+        <source>Do not need update firmware: </source>
+        <translation>无需更新固件：</translation>
+    </message>
+    <message>
+        <source>Reboot to bootloader mode, please wait...</source>
+        <translation>正在重启进入引导模式，请稍候...</translation>
+    </message>
+    <message>
+        <source>Please try again.</source>
+        <translation>请重试。</translation>
+    </message>
+    <message>
+        <source>Bootloader not support.</source>
+        <translation>不支持此引导程序。</translation>
+    </message>
+    <message>
+        <source>Start update firmware.</source>
+        <translation>开始写入固件。</translation>
+    </message>
+    <message>
+        <source>Update init error.</source>
+        <translation>更新初始化错误。</translation>
+    </message>
+    <message>
+        <source>Updating...</source>
+        <translation>正在更新...</translation>
+    </message>
+    <message>
+        <source>Update success for bank: </source>
+        <translation>更新成功，页：</translation>
+    </message>
+    <message>
+        <source>Error Write Firmware: </source>
+        <translation>写入固件出错，页：</translation>
+    </message>
+    <message>
+        <source>Upgrade firmware failed!</source>
+        <translation>固件升级失败！</translation>
+    </message>
+    <message>
+        <source>Update firmware successful.</source>
+        <translation>固件更新成功。</translation>
+    </message>
+</context>
 </TS>

@@ -571,4 +571,71 @@
         <translation>書き込み完了。</translation>
     </message>
 </context>
+<context>
+    <name>UpFWThread</name>
+    <message>
+        <source>This build carries no reader firmware, so it cannot update the reader.</source>
+        <translation>このビルドにはリーダーのファームウェアが含まれていないため、リーダーを更新できません。</translation>
+    </message>
+    <message>
+        <source>Start Update firmware.</source>
+        <translation>ファームウェアの更新を開始します。</translation>
+    </message>
+    <message>
+        <source>Can not found dump device.</source>
+        <translation>リーダーが見つかりません。</translation>
+    </message>
+    <message>
+        <source>Device: </source>
+        <translation>デバイス: </translation>
+    </message>
+    <message>
+        <source>Not support your device: </source>
+        <translation>このデバイスには対応していません: </translation>
+    </message>
+    <message>
+        <source>Do not need update firmware: </source>
+        <translation>ファームウェアの更新は不要です: </translation>
+    </message>
+    <message>
+        <source>Reboot to bootloader mode, please wait...</source>
+        <translation>ブートローダーモードで再起動しています。お待ちください...</translation>
+    </message>
+    <message>
+        <source>Please try again.</source>
+        <translation>もう一度やり直してください。</translation>
+    </message>
+    <message>
+        <source>Bootloader not support.</source>
+        <translation>このブートローダーには対応していません。</translation>
+    </message>
+    <message>
+        <source>Start update firmware.</source>
+        <translation>ファームウェアの書き込みを開始します。</translation>
+    </message>
+    <message>
+        <source>Update init error.</source>
+        <translation>更新の初期化に失敗しました。</translation>
+    </message>
+    <message>
+        <source>Updating...</source>
+        <translation>更新中...</translation>
+    </message>
+    <message>
+        <source>Update success for bank: </source>
+        <translation>更新に成功しました。ページ: </translation>
+    </message>
+    <message>
+        <source>Error Write Firmware: </source>
+        <translation>ファームウェアの書き込みエラー。ページ: </translation>
+    </message>
+    <message>
+        <source>Upgrade firmware failed!</source>
+        <translation>ファームウェアの更新に失敗しました！</translation>
+    </message>
+    <message>
+        <source>Update firmware successful.</source>
+        <translation>ファームウェアの更新に成功しました。</translation>
+    </message>
+</context>
 </TS>

@@ -28,6 +28,8 @@ bool BootFlash::program(uint32_t address, const QByteArray& piece)
     if (index < 0 || piece.isEmpty()
         || pageOf(address + uint32_t(piece.size()) - 1) != index)
         return false;
+    if (index == stuckPage)
+        return true;  // taken, but the cells keep what they held
     const int at = int(address - kBase);
     for (int i = 0; i < piece.size(); ++i)
         cells_[at + i] = char(cells_[at + i] & piece[i]);

@@ -36,6 +36,9 @@ public:
     uint16_t crc16(uint32_t address) const;
     uint32_t crc32(uint32_t address) const;
 
+    // Fault settings.
+    int stuckPage = -1;  // programming this page leaves it as it was
+
 private:
     QByteArray cells_;
 };

@@ -139,6 +139,7 @@ public:
     // Fault settings.
     int absentPollsAfterRestart = 0;  // looks at the bus that miss the reader after a restart
     int absentPolls = 0;              // such looks still to come
+    bool bootloaderBroken = false;    // a restart into the bootloader starts the application
 
     // What reached the reader.
     QList<QByteArray> hidRequests;    // every HID request payload, in order

@@ -92,7 +92,7 @@ void Reader::onRestartConfirm(const Command& c)
 
 void Reader::restart(Mode into)
 {
-    mode_ = into;
+    mode_ = bootloaderBroken ? Mode::Application : into;
     ++restarts;
     absentPolls = absentPollsAfterRestart;
 }

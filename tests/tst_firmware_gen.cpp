@@ -1,0 +1,170 @@
+// The build-time generator of the firmware data: what it refuses to build
+// from, and that it never shows the key.
+#include "firmware_data.h"
+#include "page_crc.h"
+#include "transfer_transform.h"
+
+#include <QtTest>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+const QByteArray kKey = ZARVO_TEST_FIRMWARE_KEY;
+const int kOffsetValues[fw::kGroupSize] = {ZARVO_TEST_FIRMWARE_OFFSETS};
+
+QByteArray offsetsLine(const int (&offsets)[fw::kGroupSize])
+{
+    QStringList numbers;
+    for (int offset : offsets)
+        numbers << QString::number(offset);
+    return numbers.join(' ').toLatin1();
+}
+
+const QByteArray kOffsets = offsetsLine(kOffsetValues);
+
+QByteArray testImage()
+{
+    QFile f(ZARVO_TEST_FIRMWARE_IMAGE);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// An image whose page 3 has, in transfer form, the CRC-16 of 0: its last two
+// bytes are the CRC-16 of the rest, high byte first.
+QByteArray imageWithZeroChecksumPage()
+{
+    const QByteArray stored = testImage();
+    const QByteArray keyBytes = QByteArray::fromHex(kKey);
+    if (stored.size() != fw::kImageSize || keyBytes.size() != fw::kKeySize)
+        return QByteArray();
+    std::vector<uint8_t> image(stored.begin(), stored.end());
+    uint8_t key[fw::kKeySize] = {};
+    std::copy(keyBytes.begin(), keyBytes.end(), key);
+    transfer_transform(image.data(), key, kOffsetValues);
+    uint8_t* page = image.data() + 3 * fw::kPageSize;
+    const uint16_t crc = page_crc16(page, fw::kPageSize - 2);
+    page[fw::kPageSize - 2] = uint8_t(crc >> 8);
+    page[fw::kPageSize - 1] = uint8_t(crc & 0xFF);
+    transfer_transform(image.data(), key, kOffsetValues);
+    return QByteArray(reinterpret_cast<const char*>(image.data()), int(image.size()));
+}
+
+struct Generated {
+    int exitCode = -1;
+    QByteArray messages;  // standard output and error
+    bool written = false;
+    QByteArray source;
+};
+
+// Runs the generator with these settings; `image` null: no image.
+Generated generate(const QByteArray& key, const QByteArray& offsets, const QByteArray* image)
+{
+    Generated out;
+    QTemporaryDir dir;
+    QFile settings(dir.filePath("settings.txt"));
+    if (!settings.open(QIODevice::WriteOnly) || settings.write(key + "\n" + offsets + "\n") < 0)
+        return out;
+    settings.close();
+    QStringList args{settings.fileName(), dir.filePath("data.cpp")};
+    if (image) {
+        QFile file(dir.filePath("image.bin"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(*image) != image->size())
+            return out;
+        args << file.fileName();
+    }
+    QProcess gen;
+    gen.setProcessChannelMode(QProcess::MergedChannels);
+    gen.start(ZARVO_FIRMWARE_GEN, args);
+    if (!gen.waitForFinished(60000))
+        return out;
+    out.exitCode = gen.exitCode();
+    out.messages = gen.readAll();
+    QFile source(dir.filePath("data.cpp"));
+    out.written = source.exists();
+    if (source.open(QIODevice::ReadOnly))
+        out.source = source.readAll();
+    return out;
+}
+
+} // namespace
+
+class TestFirmwareGen : public QObject {
+    Q_OBJECT
+private slots:
+    void refused_data();
+    void refused();
+    void generated_data();
+    void generated();
+};
+
+void TestFirmwareGen::refused_data()
+{
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("offsets");
+    QTest::addColumn<QByteArray>("image");
+    QTest::addColumn<QString>("message");
+
+    const QByteArray image = testImage();
+    const QString size = "must be exactly 20480 bytes";
+    const QString keyFormat = "the key must be 16 hexadecimal digits";
+    const QString offsetFormat = "the offsets must be five numbers from 0 to 65535";
+    QTest::newRow("image one byte short") << kKey << kOffsets << image.left(20479) << size;
+    QTest::newRow("image one byte long") << kKey << kOffsets << image + 'x' << size;
+    QTest::newRow("empty image") << kKey << kOffsets << QByteArray() << size;
+    QTest::newRow("key of 15 digits") << kKey.left(15) << kOffsets << image << keyFormat;
+    QTest::newRow("key of 17 digits") << kKey + "0" << kOffsets << image << keyFormat;
+    QTest::newRow("key with a letter past F") << QByteArray("C3A5F00F5A3C961G") << kOffsets << image
+                                              << keyFormat;
+    QTest::newRow("four offsets") << kKey << QByteArray("1 4 7 2") << image << offsetFormat;
+    QTest::newRow("six offsets") << kKey << QByteArray("1 4 7 2 5 0") << image << offsetFormat;
+    QTest::newRow("negative offset") << kKey << QByteArray("1 4 -7 2 5") << image << offsetFormat;
+    QTest::newRow("offset above 65535") << kKey << QByteArray("1 4 65536 2 5") << image << offsetFormat;
+    QTest::newRow("offset not a number") << kKey << QByteArray("1 4 x 2 5") << image << offsetFormat;
+    QTest::newRow("a page whose checksum is 0") << kKey << kOffsets << imageWithZeroChecksumPage()
+                                                << "page 3 of the image has the checksum 0";
+}
+
+void TestFirmwareGen::refused()
+{
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, offsets);
+    QFETCH(QByteArray, image);
+    QFETCH(QString, message);
+    QCOMPARE(testImage().size(), fw::kImageSize);
+
+    const Generated out = generate(key, offsets, &image);
+    QCOMPARE(out.exitCode, 1);
+    QVERIFY2(QString(out.messages).contains(message), out.messages.constData());
+    QVERIFY(!out.written);  // no half-made source for the build to take
+    QVERIFY(!out.messages.toUpper().contains(kKey));
+}
+
+void TestFirmwareGen::generated_data()
+{
+    QTest::addColumn<bool>("withImage");
+    QTest::addColumn<QByteArray>("imageLine");
+    QTest::newRow("with the image") << true << QByteArray("uint8_t* const firmwareImage = storedImage;");
+    QTest::newRow("without an image") << false << QByteArray("uint8_t* const firmwareImage = nullptr;");
+}
+
+void TestFirmwareGen::generated()
+{
+    QFETCH(bool, withImage);
+    QFETCH(QByteArray, imageLine);
+    const QByteArray image = testImage();
+    QCOMPARE(image.size(), fw::kImageSize);
+
+    const Generated out = generate(kKey, kOffsets, withImage ? &image : nullptr);
+    QCOMPARE(out.exitCode, 0);
+    QVERIFY(out.source.contains(imageLine));
+    QVERIFY(!out.messages.toUpper().contains(kKey));
+    // A build without an image carries no key either.
+    QStringList keyBytes;
+    for (char byte : QByteArray::fromHex(kKey))
+        keyBytes << QString::asprintf("0x%02X", uint8_t(byte));
+    QCOMPARE(out.source.contains(keyBytes.join(", ").toLatin1()), withImage);
+}
+
+QTEST_GUILESS_MAIN(TestFirmwareGen)
+#include "tst_firmware_gen.moc"

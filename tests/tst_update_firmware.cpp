@@ -1,0 +1,459 @@
+// The reader firmware update against the simulated reader, on the drive road
+// and over HID, with a clock that lets the 20-second wait pass at once.
+#include "UpFWThread.h"
+#include "devicelink.h"
+#include "firmware_data.h"
+#include "signal_recorder.h"
+#include "sim_backend.h"
+#include "test_clock.h"
+#include "test_firmware.h"
+
+#include <QtTest>
+
+namespace {
+
+const QString kStart = "log:Start Update firmware.";
+const QStringList kSuccessEnd{"progress:1/1", "error:1"};
+const QStringList kFailureEnd{"progress:1/1", "error:0"};
+
+using Mode = sim::Reader::Mode;
+
+// Pages that an earlier firmware left: neither blank nor the image.
+QByteArray olderFirmware()
+{
+    QByteArray pages;
+    for (int k = 0; k < fw::kPageCount; ++k)
+        pages += QByteArray(fw::kPageSize, char(0x40 + k));
+    return pages;
+}
+
+// The pages that got a bootloader command, in order, over either road; a
+// write counts once, at its page's first byte.
+QList<int> pagesOf(const sim::Reader& reader, uint8_t sectorCommand, uint8_t hidRequest)
+{
+    QList<int> pages;
+    for (const sim::Command& c : reader.commandsOf(proto::kClassReader, sectorCommand))
+        if (c.address % fw::kPageSize == 0)
+            pages << sim::BootFlash::pageOf(c.address);
+    for (const QByteArray& p : reader.hidRequests) {
+        if (uint8_t(p[boot::kOffRequest]) != hidRequest)
+            continue;
+        uint32_t low = 0;
+        for (int i = 0; i < boot::kHidAddressBytes; ++i)
+            low |= uint32_t(uint8_t(p[boot::kOffHidAddress + i])) << (8 * i);
+        const uint32_t address = (boot::kFlashBase & 0xFF000000u) | low;
+        if (address % fw::kPageSize == 0)
+            pages << sim::BootFlash::pageOf(address);
+    }
+    return pages;
+}
+
+QList<int> pagesErased(const sim::Reader& r) { return pagesOf(r, boot::kCmdErasePage, boot::kReqErasePage); }
+QList<int> pagesWritten(const sim::Reader& r) { return pagesOf(r, boot::kCmdWrite, boot::kReqWrite); }
+
+QList<int> countDown(int from, int to)
+{
+    QList<int> out;
+    for (int k = from; k >= to; --k)
+        out << k;
+    return out;
+}
+
+// The page loop's reports for pages 19 down to 0, `written` among them.
+QStringList pageLoopEvents(const QList<int>& written)
+{
+    QStringList out;
+    for (int k = fw::kPageCount - 1; k >= 0; --k) {
+        if (written.contains(k))
+            out << QString("log:Update success for bank: %1").arg(k);
+        out << QString("progress:%1/20").arg(20 - k);
+    }
+    return out;
+}
+
+QStringList restartWaitEvents()
+{
+    QStringList out{"log:Reboot to bootloader mode, please wait..."};
+    for (int s = 0; s <= 20; ++s)
+        out << QString("progress:%1/20").arg(s);
+    return out;
+}
+
+const QStringList kSuccessfulEnd{"log:Update firmware successful.", "progress:100/100", "error:1"};
+const QStringList kFailedPageEnd{"log:Upgrade firmware failed!", "progress:1/1", "error:0"};
+QList<int> waitSleeps()
+{
+    return QList<int>() << QVector<int>(20, 1000).toList() << 100;
+}
+
+// One update worker and the reader it meets, on the drive road or over HID;
+// the test clock is in place for as long as the worker may run.
+struct Update {
+    explicit Update(bool overHid = false) : bootName(overHid ? "BOOT_WSC_V2_V002" : "BOOT_WSC_V2_400")
+    {
+        if (overHid)
+            r.hid.addDevice(&r.reader);
+        r.reader.setBootloaderName(bootName);
+    }
+    ~Update() { worker.wait(60000); }
+
+    // The reader runs its application, named `name`.
+    void inApplication(const QByteArray& name) { r.reader.setDeviceName(name); }
+    // The reader already runs its bootloader; its pages hold `pages`, or
+    // stay blank.
+    void inBootloader(const QByteArray& pages = QByteArray())
+    {
+        r.reader.setMode(Mode::Bootloader);
+        if (!pages.isEmpty())
+            holding(pages);
+    }
+    // The reader's pages hold `pages`, the image's size.
+    void holding(const QByteArray& pages)
+    {
+        for (int k = 0; k < fw::kPageCount; ++k)
+            r.reader.programFlash.setPage(k, page(pages, k));
+    }
+
+    // The signals of one more run.
+    QStringList run()
+    {
+        recorder.clear();
+        worker.start();
+        const bool ended = recorder.waitForVerdict(++runs);
+        return worker.wait(60000) && ended ? recorder.events() : QStringList{"no verdict"};
+    }
+
+    const QByteArray bootName;
+    TestClock clock;
+    sim::ReaderOnDrive r;
+    UpFWThread worker;
+    SignalRecorder recorder{&worker, &UpFWThread::show};
+    int runs = 0;
+};
+
+} // namespace
+
+class TestUpdateFirmware : public QObject {
+    Q_OBJECT
+private slots:
+    void noReader();
+    void endsWithoutRestart_data();
+    void endsWithoutRestart();
+    void updateFromTheApplication_data();
+    void updateFromTheApplication();
+    void notBackInTheBootloader_data();
+    void notBackInTheBootloader();
+    void bootloaderName_data();
+    void bootloaderName();
+    void pageLoop_data();
+    void pageLoop();
+    void pausesBetweenTheSteps();
+    void failedPageThenASecondRun_data();
+    void failedPageThenASecondRun();
+    void refusedUpdateInitTouchesNoPage();
+    void delayMsBusyWaits_data();
+    void delayMsBusyWaits();
+};
+
+void TestUpdateFirmware::noReader()
+{
+    Update u;
+    u.r.drive->present = false;
+    QCOMPARE(u.run(), (QStringList{kStart, "log:Can not found dump device."} + kFailureEnd));
+    QVERIFY(u.r.reader.commands.isEmpty());
+    QCOMPARE(imageNow(), storedImage());
+}
+
+void TestUpdateFirmware::endsWithoutRestart_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("message");
+
+    const QString current = "Do not need update firmware: ";
+    const QString unsupported = "Not support your device: ";
+    QTest::newRow("FW304, the one we bring") << QByteArray("WSC_PCB02_FW304") << current;
+    QTest::newRow("FW3040, compared as a number") << QByteArray("WSC_PCB02_FW3040") << current;
+    QTest::newRow("FW305") << QByteArray("WSC_PCB02_FW305") << current;
+    // 8 x 2^32 + 100: cut to 32 bits it would read as version 100.
+    QTest::newRow("a version past the int range")
+        << QByteArray("WSC_PCB02_FW34359738468") << current;
+    QTest::newRow("a version past 64 bits") << QByteArray("WSC_PCB02_FW39999999999999999999") << current;
+    QTest::newRow("FW300 of another board") << QByteArray("WSC_PCB01_FW300") << unsupported;
+    QTest::newRow("12 characters of the prefix") << QByteArray("WSC_PCB02_FW") << unsupported;
+    QTest::newRow("lower case") << QByteArray("wsc_pcb02_fw303") << unsupported;
+    QTest::newRow("empty name") << QByteArray() << unsupported;
+}
+
+void TestUpdateFirmware::endsWithoutRestart()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, message);
+    Update u;
+    u.r.reader.setDeviceName(name);
+
+    const QString shown = QString::fromLatin1(name);
+    QCOMPARE(u.run(), (QStringList{kStart, "log:Device: " + shown, "log:" + message + shown}
+                       + kSuccessEnd));
+    QVERIFY(u.r.reader.commands.isEmpty());  // no restart
+    QVERIFY(u.clock.sleeps().isEmpty());
+}
+
+void TestUpdateFirmware::updateFromTheApplication_data()
+{
+    QTest::addColumn<bool>("overHid");
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("drive, FW303") << false << QByteArray("WSC_PCB02_FW303");
+    QTest::newRow("HID, FW303") << true << QByteArray("WSC_PCB02_FW303");
+    QTest::newRow("drive, the prefix alone is version 3") << false << QByteArray("WSC_PCB02_FW3");
+    QTest::newRow("drive, FW31 is older though it sorts later") << false << QByteArray("WSC_PCB02_FW31");
+}
+
+// The whole road: restart, the 20-second wait, the bootloader, every page,
+// the restart into the application.
+void TestUpdateFirmware::updateFromTheApplication()
+{
+    QFETCH(bool, overHid);
+    QFETCH(QByteArray, name);
+    Update u(overHid);
+    u.inApplication(name);
+
+    const QList<int> all = countDown(19, 0);
+    QCOMPARE(u.run(), (QStringList{kStart, "log:Device: " + QString(name)} + restartWaitEvents()
+                       + QStringList{"log:Start update firmware.", "log:Updating..."}
+                       + pageLoopEvents(all) + kSuccessfulEnd));
+    QCOMPARE(u.clock.sleeps(), waitSleeps());
+    QCOMPARE(flashContent(u.r.reader), transferForm());
+    QCOMPARE(u.r.reader.mode(), Mode::Application);
+    QCOMPARE(u.r.reader.restarts, 2);
+    QCOMPARE(u.r.reader.updateInits, overHid ? 0 : 1);
+    QCOMPARE(pagesWritten(u.r.reader), all);
+    QCOMPARE(u.r.reader.refusedBootCommands, 0);
+    QCOMPARE(imageNow(), storedImage());
+}
+
+void TestUpdateFirmware::notBackInTheBootloader_data()
+{
+    QTest::addColumn<bool>("overHid");
+    QTest::addColumn<bool>("staysAway");
+    QTest::addColumn<QString>("message");
+    const QString notFound = "log:Can not found dump device.";
+    const QString again = "log:Please try again.";
+    QTest::newRow("drive, not back after the restart") << false << true << notFound;
+    QTest::newRow("HID, not back after the restart") << true << true << notFound;
+    QTest::newRow("drive, back in its application") << false << false << again;
+    QTest::newRow("HID, back in its application") << true << false << again;
+}
+
+void TestUpdateFirmware::notBackInTheBootloader()
+{
+    QFETCH(bool, overHid);
+    QFETCH(bool, staysAway);
+    QFETCH(QString, message);
+    Update u(overHid);
+    u.inApplication("WSC_PCB02_FW303");
+    if (staysAway)
+        u.r.reader.absentPollsAfterRestart = 1000;
+    else
+        u.r.reader.bootloaderBroken = true;
+
+    QCOMPARE(u.run(), (QStringList{kStart, "log:Device: WSC_PCB02_FW303"} + restartWaitEvents()
+                       + QStringList{message} + kFailureEnd));
+    QVERIFY(pagesErased(u.r.reader).isEmpty());
+    QVERIFY(pagesWritten(u.r.reader).isEmpty());
+    QCOMPARE(u.r.reader.updateInits, 0);
+    QCOMPARE(imageNow(), storedImage());
+}
+
+void TestUpdateFirmware::bootloaderName_data()
+{
+    QTest::addColumn<bool>("overHid");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("HID, BOOT_WSC_V2_V001") << true << QByteArray("BOOT_WSC_V2_V001") << true;
+    QTest::newRow("HID, BOOT_WSC_V2_V00 alone") << true << QByteArray("BOOT_WSC_V2_V00") << true;
+    QTest::newRow("HID, BOOT_WSC_V2_400") << true << QByteArray("BOOT_WSC_V2_400") << false;
+    QTest::newRow("HID, 14 characters of the prefix") << true << QByteArray("BOOT_WSC_V2_V0") << false;
+    QTest::newRow("drive, BOOT_WSC_V2_401") << false << QByteArray("BOOT_WSC_V2_401") << true;
+    QTest::newRow("drive, BOOT_WSC_V2_4 alone") << false << QByteArray("BOOT_WSC_V2_4") << true;
+    QTest::newRow("drive, BOOT_WSC_V2_V002") << false << QByteArray("BOOT_WSC_V2_V002") << false;
+    QTest::newRow("drive, 12 characters of the prefix") << false << QByteArray("BOOT_WSC_V2_") << false;
+}
+
+// A reader already in its bootloader: no restart and no wait; the second
+// probe follows at once and its name decides.
+void TestUpdateFirmware::bootloaderName()
+{
+    QFETCH(bool, overHid);
+    QFETCH(QByteArray, name);
+    QFETCH(bool, accepted);
+    Update u(overHid);
+    u.r.reader.setBootloaderName(name);
+    u.inBootloader();
+
+    const QStringList events = u.run();
+    const QStringList start{kStart, "log:Device: " + QString(name)};
+    if (!accepted) {
+        QCOMPARE(events, start + QStringList{"log:Bootloader not support."} + kFailureEnd);
+        QCOMPARE(u.r.reader.restarts, 0);
+        QVERIFY(pagesErased(u.r.reader).isEmpty());
+        QCOMPARE(u.r.reader.updateInits, 0);
+        return;
+    }
+    QCOMPARE(events.mid(0, 3), start + QStringList{"log:Start update firmware."});
+    QCOMPARE(events.mid(events.size() - 3), kSuccessfulEnd);
+    QCOMPARE(u.clock.sleeps(), QList<int>{100});
+    QCOMPARE(u.r.reader.restarts, 1);  // into the application, at the end
+    QCOMPARE(flashContent(u.r.reader), transferForm());
+}
+
+void TestUpdateFirmware::pageLoop_data()
+{
+    QTest::addColumn<bool>("overHid");
+    QTest::addColumn<QString>("pages");
+    QTest::addColumn<QList<int>>("written");
+    QTest::addColumn<QList<int>>("erased");
+
+    const QList<int> all = countDown(19, 0);
+    // Page 0 is erased before the loop; a blank page (0xC084) needs no erase
+    // of its own. A HID bootloader's blank page does not checksum to 0xC084.
+    QTest::newRow("drive, all blank") << false << "blank" << all << QList<int>{0};
+    QTest::newRow("HID, all blank") << true << "blank" << all << (QList<int>{0} + all);
+    QTest::newRow("drive, all holding the image") << false << "image" << QList<int>{0} << QList<int>{0};
+    QTest::newRow("HID, all holding the image") << true << "image" << QList<int>{0} << QList<int>{0, 0};
+    QTest::newRow("drive, an older firmware") << false << "older" << all
+                                              << (QList<int>{0} + countDown(19, 1));
+    QTest::newRow("HID, an older firmware") << true << "older" << all << (QList<int>{0} + all);
+}
+
+void TestUpdateFirmware::pageLoop()
+{
+    QFETCH(bool, overHid);
+    QFETCH(QString, pages);
+    QFETCH(QList<int>, written);
+    QFETCH(QList<int>, erased);
+    Update u(overHid);
+    u.inBootloader(pages == "image"   ? transferForm()
+                   : pages == "older" ? olderFirmware()
+                                      : QByteArray(fw::kImageSize, '\xFF'));
+
+    QCOMPARE(u.run(), (QStringList{kStart, "log:Device: " + u.bootName, "log:Start update firmware.",
+                                   "log:Updating..."}
+                       + pageLoopEvents(written) + kSuccessfulEnd));
+    QCOMPARE(pagesWritten(u.r.reader), written);
+    QCOMPARE(pagesErased(u.r.reader), erased);
+    QCOMPARE(flashContent(u.r.reader), transferForm());
+    QCOMPARE(u.r.reader.mode(), Mode::Application);
+    QCOMPARE(imageNow(), storedImage());
+}
+
+// The reader needs its time after an erase and after a write before it
+// answers for the page: the first erase is slept off, the others waited out.
+void TestUpdateFirmware::pausesBetweenTheSteps()
+{
+    Update u;
+    u.inBootloader(olderFirmware());
+    QList<QPair<uint8_t, int64_t>> timeline;
+    u.r.reader.onCommand = [&](const sim::Command& c) {
+        if (c.cls == proto::kClassReader)
+            timeline.append({c.cmd, u.clock.time()});
+    };
+    QCOMPARE(u.run().last(), QString("error:1"));
+
+    int checked = 0;
+    for (int i = 0; i + 1 < timeline.size(); ++i) {
+        const uint8_t now = timeline[i].first;
+        const uint8_t next = timeline[i + 1].first;
+        const bool settles = (now == boot::kCmdErasePage && next != boot::kCmdErasePage)
+                             || (now == boot::kCmdWrite && next == boot::kCmdPageCrc);
+        if (!settles)
+            continue;
+        QVERIFY2(timeline[i + 1].second - timeline[i].second >= 100, qPrintable(QString::number(i)));
+        ++checked;
+    }
+    QCOMPARE(checked, 1 + 19 + 20);  // the first erase, 19 erases in the loop, 20 writes
+}
+
+void TestUpdateFirmware::failedPageThenASecondRun_data()
+{
+    QTest::addColumn<bool>("overHid");
+    QTest::newRow("drive") << false;
+    QTest::newRow("HID") << true;
+}
+
+// Page 7 does not take its write: the run stops there, leaves the reader in
+// its bootloader and the image in its stored form; the next run starts in
+// the bootloader and writes only what still differs.
+void TestUpdateFirmware::failedPageThenASecondRun()
+{
+    QFETCH(bool, overHid);
+    Update u(overHid);
+    u.inApplication("WSC_PCB02_FW303");
+    const QByteArray older = olderFirmware();
+    u.holding(older);
+    u.r.reader.programFlash.stuckPage = 7;
+
+    QStringList expected{kStart, "log:Device: WSC_PCB02_FW303"};
+    expected << restartWaitEvents() << "log:Start update firmware." << "log:Updating...";
+    expected << pageLoopEvents(countDown(19, 8)).mid(0, 2 * 12);
+    expected << "log:Error Write Firmware: 7" << kFailedPageEnd;
+    QCOMPARE(u.run(), expected);
+    QCOMPARE(imageNow(), storedImage());
+    QCOMPARE(u.r.reader.mode(), Mode::Bootloader);
+    QCOMPARE(u.r.reader.restarts, 1);
+    const QByteArray transfer = transferForm();
+    for (int k = 19; k >= 8; --k)
+        QCOMPARE(u.r.reader.programFlash.page(k), page(transfer, k));
+    for (int k = 6; k >= 1; --k)
+        QCOMPARE(u.r.reader.programFlash.page(k), page(older, k));
+    QCOMPARE(u.r.reader.programFlash.page(0), QByteArray(fw::kPageSize, '\xFF'));
+
+    u.r.reader.programFlash.stuckPage = -1;
+    u.r.reader.commands.clear();
+    u.r.reader.hidRequests.clear();
+    QCOMPARE(u.run(), (QStringList{kStart, "log:Device: " + u.bootName, "log:Start update firmware.",
+                                   "log:Updating..."}
+                       + pageLoopEvents(countDown(7, 0)) + kSuccessfulEnd));
+    QCOMPARE(pagesWritten(u.r.reader), countDown(7, 0));
+    QCOMPARE(flashContent(u.r.reader), transfer);
+    QCOMPARE(u.r.reader.mode(), Mode::Application);
+    QCOMPARE(imageNow(), storedImage());
+}
+
+// A drive bootloader that cannot be told to start the update is sent no
+// page: one failure verdict, the pages as they were.
+void TestUpdateFirmware::refusedUpdateInitTouchesNoPage()
+{
+    Update u;
+    const QByteArray before = transferForm();
+    u.inBootloader(before);
+    u.r.reader.refuseCommandFile = true;
+
+    QCOMPARE(u.run(), (QStringList{kStart, "log:Device: BOOT_WSC_V2_400", "log:Start update firmware.",
+                                   "log:Update init error."}
+                       + kFailureEnd));
+    QCOMPARE(flashContent(u.r.reader), before);
+    QVERIFY(u.clock.sleeps().isEmpty());
+    QCOMPARE(imageNow(), storedImage());
+}
+
+void TestUpdateFirmware::delayMsBusyWaits_data()
+{
+    QTest::addColumn<int>("ms");
+    QTest::addColumn<int>("readings");  // the test clock moves 1 ms a reading
+    QTest::newRow("100 ms") << 100 << 101;
+    QTest::newRow("1 ms") << 1 << 2;
+    QTest::newRow("0 ms: one reading after the start") << 0 << 2;
+    QTest::newRow("negative: one reading after the start") << -5 << 2;
+}
+
+void TestUpdateFirmware::delayMsBusyWaits()
+{
+    QFETCH(int, ms);
+    TestClock clock;
+    delay_ms(ms);
+    QTEST(int(clock.time()), "readings");
+    QVERIFY(clock.sleeps().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestUpdateFirmware)
+#include "tst_update_firmware.moc"

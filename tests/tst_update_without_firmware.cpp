@@ -1,0 +1,35 @@
+// A program built without a reader firmware image refuses the update before
+// it touches the reader.
+#include "UpFWThread.h"
+#include "firmware_data.h"
+#include "signal_recorder.h"
+#include "sim_backend.h"
+
+#include <QtTest>
+
+class TestUpdateWithoutFirmware : public QObject {
+    Q_OBJECT
+private slots:
+    void refusesWithoutTouchingTheReader();
+};
+
+void TestUpdateWithoutFirmware::refusesWithoutTouchingTheReader()
+{
+    QVERIFY(firmwareImage == nullptr);
+    sim::ReaderOnDrive r;
+    r.reader.setDeviceName("WSC_PCB02_FW303");
+    UpFWThread worker;
+    SignalRecorder recorder(&worker, &UpFWThread::show);
+    worker.start();
+    QVERIFY(recorder.waitForVerdict());
+    QVERIFY(worker.wait(60000));
+
+    QCOMPARE(recorder.events(),
+             (QStringList{"log:This build carries no reader firmware, so it cannot update the reader.",
+                          "progress:1/1", "error:0"}));
+    QVERIFY(r.backend.accesses.isEmpty());
+    QCOMPARE(r.hid.enumerations, 0);
+}
+
+QTEST_GUILESS_MAIN(TestUpdateWithoutFirmware)
+#include "tst_update_without_firmware.moc"
