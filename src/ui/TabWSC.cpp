@@ -272,7 +272,7 @@ void TabWSC::push_write_ram()
 void TabWSC::update()
 {
     setEnabledButtons(false);
-    fwThread->start(QThread::NormalPriority);
+    startWorker(fwThread);
 }
 
 bool TabWSC::narrowFileSize(const QString& name, int* size)
@@ -291,10 +291,20 @@ bool TabWSC::narrowFileSize(const QString& name, int* size)
 void TabWSC::launch(QThread* worker, const QString& what, const QString& fileName)
 {
     setEnabledButtons(false);
-    worker->start(QThread::NormalPriority);
+    startWorker(worker);
     // The worker's reports are queued behind this slot, so this line
     // always comes first.
     info(what + QStringLiteral("\n") + fileName);
+}
+
+void TabWSC::startWorker(QThread* worker)
+{
+    // The verdict that re-enabled the buttons is the run's last report, but
+    // its thread may not have returned yet; start() on a thread that still
+    // runs does nothing, and the tab would wait for a verdict that never
+    // comes.
+    worker->wait(kWindDownMs);
+    worker->start(QThread::NormalPriority);
 }
 
 void TabWSC::info(QString text)

@@ -81,6 +81,7 @@ private:
     // The chosen file's size for a worker's 32-bit field; false (and a log
     // line) when it does not fit.
     bool narrowFileSize(const QString& name, int* size);
+    void startWorker(QThread* worker);
     // Busy state, start, then the line that names the file.
     void launch(QThread* worker, const QString& what, const QString& fileName);
 
