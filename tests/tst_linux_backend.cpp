@@ -37,6 +37,8 @@ QString typeName(DriveType type)
         return QStringLiteral("removable");
     case DriveType::Fixed:
         return QStringLiteral("fixed");
+    case DriveType::CdRom:
+        return QStringLiteral("cdrom");
     case DriveType::NoDrive:
         break;
     }
@@ -226,7 +228,8 @@ void TestLinuxBackend::initTestCase()
 
 // A desktop: a root disk (sda, two partitions), a USB stick partition
 // mounted twice under a name with a space, a USB card reader used without a
-// partition table, a device-mapper volume, and, ahead of them all, images and
+// partition table, a device-mapper volume, a DVD (removable to the kernel,
+// as every optical drive is), and, ahead of them all, images and
 // memory (a snap's squashfs, a partitioned loop image, a RAM disk, zram),
 // mounts that are no block devices and one of a device udev does not know.
 void TestLinuxBackend::buildMountFixture()
@@ -246,12 +249,14 @@ void TestLinuxBackend::buildMountFixture()
         "26 21 8:17 / /mnt/again rw shared:5 - vfat /dev/sdb1 rw\n"
         "27 21 8:32 / /media/me/card rw shared:6 - vfat /dev/sdc rw\n"
         "28 21 0:40 / /run/user/1000/gvfs rw - fuse.gvfsd-fuse gvfsd-fuse rw\n"
-        "29 21 253:0 / /srv rw shared:7 - ext4 /dev/mapper/data rw\n"));
+        "29 21 253:0 / /srv rw shared:7 - ext4 /dev/mapper/data rw\n"
+        "35 21 11:0 / /media/me/HOLIDAY ro,nosuid shared:9 - iso9660 /dev/sr0 ro\n"));
     sources_.addDevice(8, 2, "sda2", false, "rootfs");
     sources_.addDevice(8, 1, "sda1", false);
     sources_.addDevice(8, 17, "sdb1", true, "WSC DRIVE");
     sources_.addDevice(8, 32, "sdc", true);
     sources_.addDevice(253, 0, "dm-0", false, "DATA");
+    sources_.addDevice(11, 0, "sr0", true, "HOLIDAY");
     sources_.addDevice(7, 0, "loop0", false);
     sources_.addDevice(259, 1, "loop1p1", true, "WSC");
     sources_.addDevice(1, 0, "ram0", false);
@@ -389,6 +394,7 @@ void TestLinuxBackend::mountTableDrives()
         "E|removable|WSC DRIVE|/media/me/WSC DRIVE",
         "F|removable||/media/me/card",
         "G|fixed|DATA|/srv",
+        "H|cdrom|HOLIDAY|/media/me/HOLIDAY",
     };
     QCOMPARE(describe(drives), expected);
 }
@@ -399,7 +405,7 @@ void TestLinuxBackend::driveSource_data()
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("unset: mount table") << false << QByteArray() << "CDEFG";
+    QTest::newRow("unset: mount table") << false << QByteArray() << "CDEFGH";
     QTest::newRow("set but empty: no drives") << true << QByteArray("") << "";
     QTest::newRow("set: only the listed drives") << true << QByteArray("Q:fixed::/q") << "Q";
     QTest::newRow("set but all malformed: no drives") << true << QByteArray("nonsense") << "";

@@ -18,6 +18,10 @@ constexpr const char* kDriveListVariable = "ZARVO_DRIVES";
 // Kernel names of loop devices (and their partitions), RAM disks and zram;
 // zram's major number is handed out at boot, so names, not numbers.
 constexpr const char* kImageOrMemoryDevices[] = {"loop", "ram", "zram"};
+// The SCSI CD-ROM driver names its drives "sr<n>". It drives every optical
+// drive of a current kernel (ATAPI, SATA and USB ones all reach it through
+// SCSI), and the name is there without a udev daemon, which ID_CDROM is not.
+constexpr const char* kOpticalDevice = "sr";
 
 char upperLetter(char c)
 {
@@ -126,7 +130,10 @@ DriveEntry driveFor(const Candidate& c, char letter)
 {
     DriveEntry d;
     d.letter = letter;
-    d.type = c.device.removable ? DriveType::Removable : DriveType::Fixed;
+    if (isOpticalDevice(c.device.name))
+        d.type = DriveType::CdRom;
+    else
+        d.type = c.device.removable ? DriveType::Removable : DriveType::Fixed;
     d.label = c.device.label;
     d.root = c.mount->target;
     d.hasDevice = true;
@@ -170,6 +177,13 @@ bool isImageOrMemoryDevice(const std::string& name)
 {
     return std::any_of(std::begin(kImageOrMemoryDevices), std::end(kImageOrMemoryDevices),
                        [&name](const char* prefix) { return hasPrefix(name, prefix); });
+}
+
+bool isOpticalDevice(const std::string& name)
+{
+    const size_t n = std::strlen(kOpticalDevice);
+    return hasPrefix(name, kOpticalDevice) && name.size() > n
+           && std::isdigit(static_cast<unsigned char>(name[n]));
 }
 
 std::vector<DriveEntry> drivesFromMounts(const std::vector<Mount>& mounts,
