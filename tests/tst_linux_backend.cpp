@@ -227,7 +227,8 @@ void TestLinuxBackend::initTestCase()
 }
 
 // A desktop: a root disk (sda, two partitions), a USB stick partition
-// mounted twice under a name with a space, a USB card reader used without a
+// mounted twice under a name with a space after a bind mount of one of its
+// directories, a USB card reader used without a
 // partition table, a device-mapper volume, a DVD (removable to the kernel,
 // as every optical drive is), and, ahead of them all, images and
 // memory (a snap's squashfs, a partitioned loop image, a RAM disk, zram),
@@ -244,6 +245,7 @@ void TestLinuxBackend::buildMountFixture()
         "33 21 252:0 / /mnt/zram rw - ext4 /dev/zram0 rw\n"
         "34 21 8:99 / /mnt/unknown rw - ext4 /dev/sdz9 rw\n"
         "24 21 8:1 / /boot/efi rw shared:4 - vfat /dev/sda1 rw\n"
+        "36 21 8:17 /saves /home/me/saves rw shared:5 - vfat /dev/sdb1 rw\n"
         "25 21 8:17 / /media/me/WSC\\040DRIVE rw,nosuid shared:5 - vfat "
         "/dev/sdb1 rw,uid=1000,flush\n"
         "26 21 8:17 / /mnt/again rw shared:5 - vfat /dev/sdb1 rw\n"
@@ -314,21 +316,23 @@ void TestLinuxBackend::mountTableFile()
                       "not a mount line\n"
                       "36 25 8:17 / /media/me/WSC\\040DRIVE rw,nosuid shared:1 master:2 - vfat "
                       "/dev/sdb1 rw,uid=1000\n"
+                      "39 25 8:17 /saves/my\\040game /home/me/game rw - vfat /dev/sdb1 rw\n"
                       "37 25 8:18 / /mnt/a\\011b\\134c rw - vfat /dev/my\\040disk rw\n"
                       "38 25 0:40 / /run/user/1000/doc rw - fuse.portal portal rw\n"));
     std::vector<platform::Mount> mounts;
     QVERIFY(platform::readMountTable(path.toStdString(), mounts));
     QStringList got;
     for (const platform::Mount& m : mounts)
-        got << QStringLiteral("%1:%2|%3|%4|%5")
+        got << QStringLiteral("%1:%2|%3|%4|%5|%6")
                    .arg(major(m.device))
                    .arg(minor(m.device))
-                   .arg(QString::fromStdString(m.target), QString::fromStdString(m.fsType),
-                        QString::fromStdString(m.source));
-    QCOMPARE(got, (QStringList{"254:0|/|ext4|/dev/vda",
-                               "8:17|/media/me/WSC DRIVE|vfat|/dev/sdb1",
-                               "8:18|/mnt/a\tb\\c|vfat|/dev/my disk",
-                               "0:40|/run/user/1000/doc|fuse.portal|portal"}));
+                   .arg(QString::fromStdString(m.root), QString::fromStdString(m.target),
+                        QString::fromStdString(m.fsType), QString::fromStdString(m.source));
+    QCOMPARE(got, (QStringList{"254:0|/|/|ext4|/dev/vda",
+                               "8:17|/|/media/me/WSC DRIVE|vfat|/dev/sdb1",
+                               "8:17|/saves/my game|/home/me/game|vfat|/dev/sdb1",
+                               "8:18|/|/mnt/a\tb\\c|vfat|/dev/my disk",
+                               "0:40|/|/run/user/1000/doc|fuse.portal|portal"}));
 
     QVERIFY(!platform::readMountTable(dir.filePath("missing").toStdString(), mounts));
 }

@@ -15,6 +15,7 @@ namespace platform {
 // One mounted file system, in mount-table order, escapes decoded.
 struct Mount {
     dev_t device = 0;  // major 0: no block device (tmpfs, proc, FUSE...)
+    std::string root;  // the directory of the file system shown: "/" unless a bind mount
     std::string target;
     std::string fsType;
     std::string source;

@@ -107,6 +107,13 @@ struct Candidate {
     bool root;
 };
 
+// A bind mount shows only a directory of its file system; the drive's files
+// are in the top directory, so only a mount of that one can be the drive.
+bool showsWholeFileSystem(const Mount& mount)
+{
+    return mount.root == "/";
+}
+
 // The mounts that become drives, root first, one mount per device.
 std::vector<Candidate> driveCandidates(const std::vector<Mount>& mounts, DriveSources& sources)
 {
@@ -114,14 +121,15 @@ std::vector<Candidate> driveCandidates(const std::vector<Mount>& mounts, DriveSo
     std::set<dev_t> seen;
     BlockDevice device;
     for (const Mount& m : mounts)
-        if (m.target == "/" && driveDevice(m, sources, device)) {
+        if (m.target == "/" && showsWholeFileSystem(m) && driveDevice(m, sources, device)) {
             seen.insert(m.device);
             picked.push_back({&m, device, true});
             break;
         }
     // A device is asked about once, whatever the answer.
     for (const Mount& m : mounts)
-        if (seen.insert(m.device).second && driveDevice(m, sources, device))
+        if (showsWholeFileSystem(m) && seen.insert(m.device).second
+            && driveDevice(m, sources, device))
             picked.push_back({&m, device, false});
     return picked;
 }

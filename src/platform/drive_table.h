@@ -67,7 +67,8 @@ bool isImageOrMemoryDevice(const std::string& name);
 bool isOpticalDevice(const std::string& name);
 
 // Letters for the mounted disks and partitions: one per device (the "/"
-// mount for the root device, the first mount for every other), C: for "/",
+// mount for the root device, the first mount for every other; bind mounts of
+// a directory below the file system's top do not count), C: for "/",
 // D:.. for the rest in table order. Mounts without a block device that
 // `sources` knows get none, nor do image and memory devices.
 std::vector<DriveEntry> drivesFromMounts(const std::vector<Mount>& mounts,
