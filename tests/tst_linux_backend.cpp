@@ -207,6 +207,8 @@ private slots:
     void backendRefusesPath();
     void driveGoneWhileDirectoryStays_data();
     void driveGoneWhileDirectoryStays();
+    void unmountedRightAfterTheCheck_data();
+    void unmountedRightAfterTheCheck();
 
 private:
     void buildMountFixture();
@@ -659,6 +661,7 @@ void TestLinuxBackend::backendRefusesPath_data()
     QTest::newRow("parent further down") << "F:\\sub\\..\\..\\secret";
     QTest::newRow("drive root itself as parent") << "F:\\..";
     QTest::newRow("letter without a drive") << "G:\\CMD.CMD";
+    QTest::newRow("link to a file off the drive") << "F:\\link";
 }
 
 void TestLinuxBackend::backendRefusesPath()
@@ -667,6 +670,7 @@ void TestLinuxBackend::backendRefusesPath()
     ReaderDrive drive;
     QVERIFY(drive.setUp());
     QVERIFY(QDir().mkpath(drive.root + "/sub"));
+    QVERIFY(QFile::link(drive.secret, drive.root + "/link"));
     platform::Backend& b = platform::linuxBackend();
     QCOMPARE(letters(b.logicalDrives()), QString("F"));
 
@@ -724,6 +728,76 @@ void TestLinuxBackend::driveGoneWhileDirectoryStays()
         QCOMPARE(b->readFile(drive + "DUMP.ROM", 0, buffer.data(), size_t(buffer.size()), uncached),
                  kCannotOpen);
     QCOMPARE(QDir(root).entryList(QDir::Files), QStringList{"DUMP.ROM"});
+}
+
+void TestLinuxBackend::unmountedRightAfterTheCheck_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("command file written") << "write";
+    QTest::newRow("file created") << "create";
+    QTest::newRow("uncached read") << "uncached";
+    QTest::newRow("cached read") << "cached";
+}
+
+// The reader is unmounted (lazily, as a desktop does when it is pulled)
+// between the check that its directory still shows it and the open of a
+// file there. The mount point then shows the computer's own disk; the file
+// must be the reader's or none, never one on that disk.
+void TestLinuxBackend::unmountedRightAfterTheCheck()
+{
+    QFETCH(QString, operation);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString mountPoint = dir.filePath("mnt");
+    const QString detached = dir.filePath("detached");
+    const QString disk = dir.filePath("disk");
+    QVERIFY(QDir().mkpath(mountPoint) && QDir().mkpath(disk));
+    QVERIFY(writeFile(mountPoint + "/DUMP.ROM", "the reader's memory"));
+    QVERIFY(writeFile(disk + "/DUMP.ROM", "the computer's own file"));
+    FixtureSources sources;
+    QVERIFY(sources.setMountInfo("21 1 8:2 / / rw - ext4 /dev/sda2 rw\n"
+                                 "25 21 8:17 / " + QFile::encodeName(mountPoint)
+                                 + " rw - vfat /dev/sdb1 rw\n"));
+    sources.addDevice(8, 2, "sda2", false);
+    sources.addDevice(8, 17, "sdb1", true, "WSC");
+    sources.setDeviceOf(mountPoint, 8, 17);
+    EnvOverride env("ZARVO_DRIVES", QByteArray());
+    const std::unique_ptr<platform::Backend> b = platform::makeLinuxBackend(sources);
+    QCOMPARE(letters(b->logicalDrives()), QString("CD"));
+
+    bool unmounted = false;
+    sources.afterLook = [&](const std::string& path) {
+        if (unmounted || path != mountPoint.toStdString())
+            return;
+        unmounted = QDir().rename(mountPoint, detached) && QDir().rename(disk, mountPoint);
+        sources.setDeviceOf(mountPoint, 8, 2);
+    };
+
+    const QByteArray sector = pattern(512);
+    QByteArray buffer(64, '\0');
+    int64_t got = 0;
+    if (operation == "write") {
+        got = b->writeWholeFile("D:\\CMD.CMD", sector.constData(), 512);
+    } else if (operation == "create") {
+        platform::File* f = b->createFile("D:\\CMD.CMD");
+        got = b->writeFile(f, sector.constData(), 512);
+        b->closeFile(f);
+    } else {
+        got = b->readFile("D:\\DUMP.ROM", 0, buffer.data(), size_t(buffer.size()),
+                          operation == "uncached");
+    }
+    QVERIFY(unmounted);
+
+    QCOMPARE(QDir(mountPoint).entryList(QDir::Files), QStringList{"DUMP.ROM"});
+    QCOMPARE(readAll(mountPoint + "/DUMP.ROM"), QByteArray("the computer's own file"));
+    if (got <= 0)
+        return;
+    if (operation == "write" || operation == "create") {
+        QCOMPARE(got, int64_t(512));
+        QCOMPARE(readAll(detached + "/CMD.CMD"), sector);
+    } else {
+        QCOMPARE(buffer.left(int(got)), QByteArray("the reader's memory"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLinuxBackend)

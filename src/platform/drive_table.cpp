@@ -1,5 +1,7 @@
 #include "drive_table.h"
 
+#include "native_file.h"
+
 #include <sys/sysmacros.h>
 
 #include <algorithm>
@@ -214,8 +216,10 @@ DriveTable loadDriveTable(DriveSources& sources, const char* driveList)
 {
     if (driveList) {
         std::vector<DriveEntry> drives = parseDriveList(driveList);
-        for (DriveEntry& d : drives)
-            d.hasDevice = sources.deviceOf(d.root, d.device);
+        for (DriveEntry& d : drives) {
+            const native::FdGuard root(sources.openDirectory(d.root, d.device));
+            d.hasDevice = root.get() >= 0;
+        }
         return DriveTable(std::move(drives));
     }
     std::vector<Mount> mounts;

@@ -35,36 +35,19 @@ constexpr size_t kMaxTransfer = size_t(1) << 30;
 // Largest offset pread and pwrite accept.
 constexpr uint64_t kMaxOffset = uint64_t(std::numeric_limits<off_t>::max());
 
-bool hasEmbeddedNul(const std::string& path)
+bool hasEmbeddedNul(const Place& file)
 {
-    return path.find('\0') != std::string::npos;
+    return file.name.find('\0') != std::string::npos;
 }
 
-int openRetrying(const std::string& path, int flags, mode_t mode = 0)
+int openRetrying(const Place& file, int flags, mode_t mode = 0)
 {
     int fd;
     do {
-        fd = ::open(path.c_str(), flags, mode);
+        fd = ::openat(file.directory, file.name.c_str(), flags | file.openFlags, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
-
-// Closes on every return path of the readers below.
-class FdGuard {
-public:
-    explicit FdGuard(int fd) : fd_(fd) {}
-    ~FdGuard()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FdGuard(const FdGuard&) = delete;
-    FdGuard& operator=(const FdGuard&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 class AlignedBuffer {
 public:
@@ -224,7 +207,7 @@ DirectAlignment alignmentFor(int fd, DirectAlignment* known)
     return learned;
 }
 
-int64_t readUncached(const std::string& path, Span want, char* dst, DirectAlignment* known)
+int64_t readUncached(const Place& path, Span want, char* dst, DirectAlignment* known)
 {
     int fd = openRetrying(path, O_RDONLY | O_CLOEXEC | O_DIRECT);
     const bool direct = fd >= 0;
@@ -246,7 +229,7 @@ int64_t readUncached(const std::string& path, Span want, char* dst, DirectAlignm
     return 0;
 }
 
-int64_t readCached(const std::string& path, Span want, char* dst)
+int64_t readCached(const Place& path, Span want, char* dst)
 {
     const int fd = openRetrying(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -278,8 +261,15 @@ constexpr mode_t kCreateMode = 0644;
 
 } // namespace
 
-int64_t readFile(const std::string& path, uint64_t offset, void* buffer, size_t length,
-                 bool uncached, DirectAlignment* alignment)
+void FdGuard::reset(int fd)
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = fd;
+}
+
+int64_t readFile(const Place& path, uint64_t offset, void* buffer, size_t length, bool uncached,
+                 DirectAlignment* alignment)
 {
     if (hasEmbeddedNul(path))
         return kCannotOpen;
@@ -290,7 +280,7 @@ int64_t readFile(const std::string& path, uint64_t offset, void* buffer, size_t 
     return uncached ? readUncached(path, want, dst, alignment) : readCached(path, want, dst);
 }
 
-int64_t writeWholeFile(const std::string& path, const void* data, size_t length)
+int64_t writeWholeFile(const Place& path, const void* data, size_t length)
 {
     if (hasEmbeddedNul(path))
         return kCannotOpen;
@@ -311,7 +301,7 @@ int64_t writeWholeFile(const std::string& path, const void* data, size_t length)
     return synced && closed ? int64_t(written) : 0;
 }
 
-File* createFile(const std::string& path)
+File* createFile(const Place& path)
 {
     if (hasEmbeddedNul(path))
         return nullptr;
