@@ -19,6 +19,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -114,6 +116,23 @@ long residentPages(const QString& path)
     return count;
 }
 
+// Whether the file system refuses a direct read off its block grid (EINVAL),
+// as ext4 does; tmpfs and FUSE take any.
+bool refusesUnalignedDirectRead(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_DIRECT);
+    if (fd < 0)
+        return false;
+    void* buffer = nullptr;
+    bool refused = false;
+    if (::posix_memalign(&buffer, 4096, 4096) == 0) {
+        refused = ::pread(fd, buffer, 700, 100) < 0 && errno == EINVAL;
+        std::free(buffer);
+    }
+    ::close(fd);
+    return refused;
+}
+
 void dropCachedPages(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
@@ -196,6 +215,7 @@ private slots:
 
     void read_data();
     void read();
+    void uncachedReadBypassesPageCache_data();
     void uncachedReadBypassesPageCache();
     void writeWholeFile_data();
     void writeWholeFile();
@@ -521,12 +541,23 @@ void TestLinuxBackend::read()
     QCOMPARE(buffer.mid(delivered), QByteArray(buffer.size() - delivered, '\xEE'));
 }
 
+void TestLinuxBackend::uncachedReadBypassesPageCache_data()
+{
+    QTest::addColumn<quint64>("offsetAlignment");  // 0: learnt from the file
+
+    QTest::newRow("direct read") << quint64(0);
+    // An alignment the file system does not keep makes the direct read fail
+    // with EINVAL, as a device whose alignment was misjudged does.
+    QTest::newRow("direct read refused: buffered read") << quint64(1);
+}
+
 // The reader changes its files behind the system's back, so a read that
 // goes through the page cache can return stale answers. Reading must leave
 // no pages of the file cached, also for a span off the block grid (answers
 // come in lengths that are no multiple of a sector).
 void TestLinuxBackend::uncachedReadBypassesPageCache()
 {
+    QFETCH(quint64, offsetAlignment);
     const QString path = files_.filePath("cache-probe");
     const QByteArray content = pattern(64 * 1024);
     QCOMPARE(platform::native::writeWholeFile(path.toStdString(), content.constData(),
@@ -542,10 +573,14 @@ void TestLinuxBackend::uncachedReadBypassesPageCache()
     if (residentPages(path) != 0)
         QSKIP("this file system keeps the file's pages cached");
 
+    if (offsetAlignment && !refusesUnalignedDirectRead(path))
+        QSKIP("this file system takes direct reads off its block grid");
+
     const int offset = 100;
     const int length = content.size() - 300;
+    platform::native::DirectAlignment alignment{offsetAlignment, 4096};
     QCOMPARE(platform::native::readFile(path.toStdString(), offset, buffer.data(),
-                                        size_t(length), true),
+                                        size_t(length), true, &alignment),
              int64_t(length));
     QCOMPARE(buffer.left(length), content.mid(offset, length));
     QCOMPARE(residentPages(path), 0L);

@@ -181,11 +181,14 @@ int64_t readBuffered(int fd, Span want, char* dst)
 }
 
 // For file systems without direct I/O: drop what the cache holds of the
-// file so the read that follows has to fetch it again.
+// file so the read that follows has to fetch it again, and drop what that
+// read brought in, as a direct read leaves nothing behind: pages kept would
+// go stale as soon as the reader changes the file.
 int64_t readAfterDroppingCache(int fd, Span want, char* dst)
 {
     posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     const int64_t n = readBuffered(fd, want, dst);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     return n < 0 ? 0 : n;
 }
 
