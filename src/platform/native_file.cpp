@@ -210,12 +210,12 @@ DirectAlignment alignmentFor(int fd, DirectAlignment* known)
     return learned;
 }
 
-int64_t readUncached(const Place& path, Span want, char* dst, DirectAlignment* known)
+int64_t readUncached(const Place& file, Span want, char* dst, DirectAlignment* known)
 {
-    int fd = openRetrying(path, O_RDONLY | O_CLOEXEC | O_DIRECT);
+    int fd = openRetrying(file, O_RDONLY | O_CLOEXEC | O_DIRECT);
     const bool direct = fd >= 0;
     if (!direct && errno == EINVAL)
-        fd = openRetrying(path, O_RDONLY | O_CLOEXEC);
+        fd = openRetrying(file, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return kCannotOpen;
     FdGuard guard(fd);
@@ -232,9 +232,9 @@ int64_t readUncached(const Place& path, Span want, char* dst, DirectAlignment* k
     return 0;
 }
 
-int64_t readCached(const Place& path, Span want, char* dst)
+int64_t readCached(const Place& file, Span want, char* dst)
 {
-    const int fd = openRetrying(path, O_RDONLY | O_CLOEXEC);
+    const int fd = openRetrying(file, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return kCannotOpen;
     FdGuard guard(fd);
@@ -271,25 +271,25 @@ void FdGuard::reset(int fd)
     fd_ = fd;
 }
 
-int64_t readFile(const Place& path, uint64_t offset, void* buffer, size_t length, bool uncached,
+int64_t readFile(const Place& file, uint64_t offset, void* buffer, size_t length, bool uncached,
                  DirectAlignment* alignment)
 {
-    if (hasEmbeddedNul(path))
+    if (hasEmbeddedNul(file))
         return kCannotOpen;
     // Without a buffer nothing can be delivered; the open still reports a
     // missing file as such.
     const Span want = requestedSpan(offset, buffer ? length : 0);
     char* dst = static_cast<char*>(buffer);
-    return uncached ? readUncached(path, want, dst, alignment) : readCached(path, want, dst);
+    return uncached ? readUncached(file, want, dst, alignment) : readCached(file, want, dst);
 }
 
-int64_t writeWholeFile(const Place& path, const void* data, size_t length)
+int64_t writeWholeFile(const Place& file, const void* data, size_t length)
 {
-    if (hasEmbeddedNul(path))
+    if (hasEmbeddedNul(file))
         return kCannotOpen;
     if (!data && length)
         return 0;
-    const int fd = openRetrying(path, kCreateFlags, kCreateMode);
+    const int fd = openRetrying(file, kCreateFlags, kCreateMode);
     if (fd < 0)
         return kCannotOpen;
     const size_t written = writeAll(fd, static_cast<const char*>(data), length);
@@ -304,11 +304,11 @@ int64_t writeWholeFile(const Place& path, const void* data, size_t length)
     return synced && closed ? int64_t(written) : 0;
 }
 
-File* createFile(const Place& path)
+File* createFile(const Place& file)
 {
-    if (hasEmbeddedNul(path))
+    if (hasEmbeddedNul(file))
         return nullptr;
-    const int fd = openRetrying(path, kCreateFlags, kCreateMode);
+    const int fd = openRetrying(file, kCreateFlags, kCreateMode);
     if (fd < 0)
         return nullptr;
     return new File{fd};
