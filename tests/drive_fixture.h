@@ -10,8 +10,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/sysmacros.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -52,14 +54,24 @@ public:
         return true;
     }
 
-    bool deviceOf(const std::string& path, dev_t& device) override
+    // The directory itself is opened; only its device is the described one.
+    int openDirectory(const std::string& path, dev_t& device) override
     {
         const auto it = directories_.find(path);
         if (it == directories_.end())
-            return false;
+            return -1;
+        const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return -1;
         device = it->second;
-        return true;
+        if (afterLook)
+            afterLook(path);
+        return fd;
     }
+
+    // Runs right after a directory's device has been looked at, so a test
+    // can change the directory before whatever the look was for.
+    std::function<void(const std::string& path)> afterLook;
 
 private:
     QTemporaryDir dir_;

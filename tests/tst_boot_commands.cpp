@@ -170,6 +170,8 @@ void TestBootCommands::writePieces_data()
         << false << 1024 << 2048 << (QList<int>() << 256 << 256 << 256 << 256);
     QTest::newRow("300 bytes as 2 sectors") << false << 300 << 1024 << (QList<int>() << 256 << 44);
     QTest::newRow("nothing over HID") << true << 0 << 1 << QList<int>();
+    QTest::newRow("nothing over the drive: an empty command file") << false << 0 << 0
+                                                                   << QList<int>();
 }
 
 void TestBootCommands::writePieces()

@@ -19,6 +19,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -37,6 +39,8 @@ QString typeName(DriveType type)
         return QStringLiteral("removable");
     case DriveType::Fixed:
         return QStringLiteral("fixed");
+    case DriveType::CdRom:
+        return QStringLiteral("cdrom");
     case DriveType::NoDrive:
         break;
     }
@@ -110,6 +114,23 @@ long residentPages(const QString& path)
     }
     ::close(fd);
     return count;
+}
+
+// Whether the file system refuses a direct read off its block grid (EINVAL),
+// as ext4 does; tmpfs and FUSE take any.
+bool refusesUnalignedDirectRead(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_DIRECT);
+    if (fd < 0)
+        return false;
+    void* buffer = nullptr;
+    bool refused = false;
+    if (::posix_memalign(&buffer, 4096, 4096) == 0) {
+        refused = ::pread(fd, buffer, 700, 100) < 0 && errno == EINVAL;
+        std::free(buffer);
+    }
+    ::close(fd);
+    return refused;
 }
 
 void dropCachedPages(const QString& path)
@@ -194,6 +215,7 @@ private slots:
 
     void read_data();
     void read();
+    void uncachedReadBypassesPageCache_data();
     void uncachedReadBypassesPageCache();
     void writeWholeFile_data();
     void writeWholeFile();
@@ -205,6 +227,8 @@ private slots:
     void backendRefusesPath();
     void driveGoneWhileDirectoryStays_data();
     void driveGoneWhileDirectoryStays();
+    void unmountedRightAfterTheCheck_data();
+    void unmountedRightAfterTheCheck();
 
 private:
     void buildMountFixture();
@@ -225,8 +249,10 @@ void TestLinuxBackend::initTestCase()
 }
 
 // A desktop: a root disk (sda, two partitions), a USB stick partition
-// mounted twice under a name with a space, a USB card reader used without a
-// partition table, a device-mapper volume, and, ahead of them all, images and
+// mounted twice under a name with a space after a bind mount of one of its
+// directories, a USB card reader used without a
+// partition table, a device-mapper volume, a DVD (removable to the kernel,
+// as every optical drive is), and, ahead of them all, images and
 // memory (a snap's squashfs, a partitioned loop image, a RAM disk, zram),
 // mounts that are no block devices and one of a device udev does not know.
 void TestLinuxBackend::buildMountFixture()
@@ -241,17 +267,20 @@ void TestLinuxBackend::buildMountFixture()
         "33 21 252:0 / /mnt/zram rw - ext4 /dev/zram0 rw\n"
         "34 21 8:99 / /mnt/unknown rw - ext4 /dev/sdz9 rw\n"
         "24 21 8:1 / /boot/efi rw shared:4 - vfat /dev/sda1 rw\n"
+        "36 21 8:17 /saves /home/me/saves rw shared:5 - vfat /dev/sdb1 rw\n"
         "25 21 8:17 / /media/me/WSC\\040DRIVE rw,nosuid shared:5 - vfat "
         "/dev/sdb1 rw,uid=1000,flush\n"
         "26 21 8:17 / /mnt/again rw shared:5 - vfat /dev/sdb1 rw\n"
         "27 21 8:32 / /media/me/card rw shared:6 - vfat /dev/sdc rw\n"
         "28 21 0:40 / /run/user/1000/gvfs rw - fuse.gvfsd-fuse gvfsd-fuse rw\n"
-        "29 21 253:0 / /srv rw shared:7 - ext4 /dev/mapper/data rw\n"));
+        "29 21 253:0 / /srv rw shared:7 - ext4 /dev/mapper/data rw\n"
+        "35 21 11:0 / /media/me/HOLIDAY ro,nosuid shared:9 - iso9660 /dev/sr0 ro\n"));
     sources_.addDevice(8, 2, "sda2", false, "rootfs");
     sources_.addDevice(8, 1, "sda1", false);
     sources_.addDevice(8, 17, "sdb1", true, "WSC DRIVE");
     sources_.addDevice(8, 32, "sdc", true);
     sources_.addDevice(253, 0, "dm-0", false, "DATA");
+    sources_.addDevice(11, 0, "sr0", true, "HOLIDAY");
     sources_.addDevice(7, 0, "loop0", false);
     sources_.addDevice(259, 1, "loop1p1", true, "WSC");
     sources_.addDevice(1, 0, "ram0", false);
@@ -309,21 +338,23 @@ void TestLinuxBackend::mountTableFile()
                       "not a mount line\n"
                       "36 25 8:17 / /media/me/WSC\\040DRIVE rw,nosuid shared:1 master:2 - vfat "
                       "/dev/sdb1 rw,uid=1000\n"
+                      "39 25 8:17 /saves/my\\040game /home/me/game rw - vfat /dev/sdb1 rw\n"
                       "37 25 8:18 / /mnt/a\\011b\\134c rw - vfat /dev/my\\040disk rw\n"
                       "38 25 0:40 / /run/user/1000/doc rw - fuse.portal portal rw\n"));
     std::vector<platform::Mount> mounts;
     QVERIFY(platform::readMountTable(path.toStdString(), mounts));
     QStringList got;
     for (const platform::Mount& m : mounts)
-        got << QStringLiteral("%1:%2|%3|%4|%5")
+        got << QStringLiteral("%1:%2|%3|%4|%5|%6")
                    .arg(major(m.device))
                    .arg(minor(m.device))
-                   .arg(QString::fromStdString(m.target), QString::fromStdString(m.fsType),
-                        QString::fromStdString(m.source));
-    QCOMPARE(got, (QStringList{"254:0|/|ext4|/dev/vda",
-                               "8:17|/media/me/WSC DRIVE|vfat|/dev/sdb1",
-                               "8:18|/mnt/a\tb\\c|vfat|/dev/my disk",
-                               "0:40|/run/user/1000/doc|fuse.portal|portal"}));
+                   .arg(QString::fromStdString(m.root), QString::fromStdString(m.target),
+                        QString::fromStdString(m.fsType), QString::fromStdString(m.source));
+    QCOMPARE(got, (QStringList{"254:0|/|/|ext4|/dev/vda",
+                               "8:17|/|/media/me/WSC DRIVE|vfat|/dev/sdb1",
+                               "8:17|/saves/my game|/home/me/game|vfat|/dev/sdb1",
+                               "8:18|/|/mnt/a\tb\\c|vfat|/dev/my disk",
+                               "0:40|/|/run/user/1000/doc|fuse.portal|portal"}));
 
     QVERIFY(!platform::readMountTable(dir.filePath("missing").toStdString(), mounts));
 }
@@ -389,6 +420,7 @@ void TestLinuxBackend::mountTableDrives()
         "E|removable|WSC DRIVE|/media/me/WSC DRIVE",
         "F|removable||/media/me/card",
         "G|fixed|DATA|/srv",
+        "H|cdrom|HOLIDAY|/media/me/HOLIDAY",
     };
     QCOMPARE(describe(drives), expected);
 }
@@ -399,7 +431,7 @@ void TestLinuxBackend::driveSource_data()
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("unset: mount table") << false << QByteArray() << "CDEFG";
+    QTest::newRow("unset: mount table") << false << QByteArray() << "CDEFGH";
     QTest::newRow("set but empty: no drives") << true << QByteArray("") << "";
     QTest::newRow("set: only the listed drives") << true << QByteArray("Q:fixed::/q") << "Q";
     QTest::newRow("set but all malformed: no drives") << true << QByteArray("nonsense") << "";
@@ -509,12 +541,23 @@ void TestLinuxBackend::read()
     QCOMPARE(buffer.mid(delivered), QByteArray(buffer.size() - delivered, '\xEE'));
 }
 
+void TestLinuxBackend::uncachedReadBypassesPageCache_data()
+{
+    QTest::addColumn<quint64>("offsetAlignment");  // 0: learnt from the file
+
+    QTest::newRow("direct read") << quint64(0);
+    // An alignment the file system does not keep makes the direct read fail
+    // with EINVAL, as a device whose alignment was misjudged does.
+    QTest::newRow("direct read refused: buffered read") << quint64(1);
+}
+
 // The reader changes its files behind the system's back, so a read that
 // goes through the page cache can return stale answers. Reading must leave
 // no pages of the file cached, also for a span off the block grid (answers
 // come in lengths that are no multiple of a sector).
 void TestLinuxBackend::uncachedReadBypassesPageCache()
 {
+    QFETCH(quint64, offsetAlignment);
     const QString path = files_.filePath("cache-probe");
     const QByteArray content = pattern(64 * 1024);
     QCOMPARE(platform::native::writeWholeFile(path.toStdString(), content.constData(),
@@ -530,10 +573,14 @@ void TestLinuxBackend::uncachedReadBypassesPageCache()
     if (residentPages(path) != 0)
         QSKIP("this file system keeps the file's pages cached");
 
+    if (offsetAlignment && !refusesUnalignedDirectRead(path))
+        QSKIP("this file system takes direct reads off its block grid");
+
     const int offset = 100;
     const int length = content.size() - 300;
+    platform::native::DirectAlignment alignment{offsetAlignment, 4096};
     QCOMPARE(platform::native::readFile(path.toStdString(), offset, buffer.data(),
-                                        size_t(length), true),
+                                        size_t(length), true, &alignment),
              int64_t(length));
     QCOMPARE(buffer.left(length), content.mid(offset, length));
     QCOMPARE(residentPages(path), 0L);
@@ -649,6 +696,7 @@ void TestLinuxBackend::backendRefusesPath_data()
     QTest::newRow("parent further down") << "F:\\sub\\..\\..\\secret";
     QTest::newRow("drive root itself as parent") << "F:\\..";
     QTest::newRow("letter without a drive") << "G:\\CMD.CMD";
+    QTest::newRow("link to a file off the drive") << "F:\\link";
 }
 
 void TestLinuxBackend::backendRefusesPath()
@@ -657,6 +705,7 @@ void TestLinuxBackend::backendRefusesPath()
     ReaderDrive drive;
     QVERIFY(drive.setUp());
     QVERIFY(QDir().mkpath(drive.root + "/sub"));
+    QVERIFY(QFile::link(drive.secret, drive.root + "/link"));
     platform::Backend& b = platform::linuxBackend();
     QCOMPARE(letters(b.logicalDrives()), QString("F"));
 
@@ -714,6 +763,76 @@ void TestLinuxBackend::driveGoneWhileDirectoryStays()
         QCOMPARE(b->readFile(drive + "DUMP.ROM", 0, buffer.data(), size_t(buffer.size()), uncached),
                  kCannotOpen);
     QCOMPARE(QDir(root).entryList(QDir::Files), QStringList{"DUMP.ROM"});
+}
+
+void TestLinuxBackend::unmountedRightAfterTheCheck_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("command file written") << "write";
+    QTest::newRow("file created") << "create";
+    QTest::newRow("uncached read") << "uncached";
+    QTest::newRow("cached read") << "cached";
+}
+
+// The reader is unmounted (lazily, as a desktop does when it is pulled)
+// between the check that its directory still shows it and the open of a
+// file there. The mount point then shows the computer's own disk; the file
+// must be the reader's or none, never one on that disk.
+void TestLinuxBackend::unmountedRightAfterTheCheck()
+{
+    QFETCH(QString, operation);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString mountPoint = dir.filePath("mnt");
+    const QString detached = dir.filePath("detached");
+    const QString disk = dir.filePath("disk");
+    QVERIFY(QDir().mkpath(mountPoint) && QDir().mkpath(disk));
+    QVERIFY(writeFile(mountPoint + "/DUMP.ROM", "the reader's memory"));
+    QVERIFY(writeFile(disk + "/DUMP.ROM", "the computer's own file"));
+    FixtureSources sources;
+    QVERIFY(sources.setMountInfo("21 1 8:2 / / rw - ext4 /dev/sda2 rw\n"
+                                 "25 21 8:17 / " + QFile::encodeName(mountPoint)
+                                 + " rw - vfat /dev/sdb1 rw\n"));
+    sources.addDevice(8, 2, "sda2", false);
+    sources.addDevice(8, 17, "sdb1", true, "WSC");
+    sources.setDeviceOf(mountPoint, 8, 17);
+    EnvOverride env("ZARVO_DRIVES", QByteArray());
+    const std::unique_ptr<platform::Backend> b = platform::makeLinuxBackend(sources);
+    QCOMPARE(letters(b->logicalDrives()), QString("CD"));
+
+    bool unmounted = false;
+    sources.afterLook = [&](const std::string& path) {
+        if (unmounted || path != mountPoint.toStdString())
+            return;
+        unmounted = QDir().rename(mountPoint, detached) && QDir().rename(disk, mountPoint);
+        sources.setDeviceOf(mountPoint, 8, 2);
+    };
+
+    const QByteArray sector = pattern(512);
+    QByteArray buffer(64, '\0');
+    int64_t got = 0;
+    if (operation == "write") {
+        got = b->writeWholeFile("D:\\CMD.CMD", sector.constData(), 512);
+    } else if (operation == "create") {
+        platform::File* f = b->createFile("D:\\CMD.CMD");
+        got = b->writeFile(f, sector.constData(), 512);
+        b->closeFile(f);
+    } else {
+        got = b->readFile("D:\\DUMP.ROM", 0, buffer.data(), size_t(buffer.size()),
+                          operation == "uncached");
+    }
+    QVERIFY(unmounted);
+
+    QCOMPARE(QDir(mountPoint).entryList(QDir::Files), QStringList{"DUMP.ROM"});
+    QCOMPARE(readAll(mountPoint + "/DUMP.ROM"), QByteArray("the computer's own file"));
+    if (got <= 0)
+        return;
+    if (operation == "write" || operation == "create") {
+        QCOMPARE(got, int64_t(512));
+        QCOMPARE(readAll(detached + "/CMD.CMD"), sector);
+    } else {
+        QCOMPARE(buffer.left(int(got)), QByteArray("the reader's memory"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLinuxBackend)

@@ -6,6 +6,7 @@
 #include "drive_fixture.h"
 #include "linux_backend.h"
 #include "signal_recorder.h"
+#include "sim_hid.h"
 #include "sim_reader.h"
 #include "stdout_capture.h"
 
@@ -73,6 +74,7 @@ private slots:
     void directoryRemoved();
     void readerMountedAfterManyImages();
     void twoDrivesLabelledWsc();
+    void probePassesOverADisc();
     void readerUnmountedWhileDirectoryStays_data();
     void readerUnmountedWhileDirectoryStays();
 
@@ -198,6 +200,27 @@ void TestReaderDirectory::twoDrivesLabelledWsc()
     QVERIFY(found);
     QCOMPARE(QString(drivePath), QString("E:"));
     QCOMPARE(printed, QByteArray("FW:WSC_DIRECTORY\n"));
+}
+
+// The kernel calls every optical drive removable; a disc mounted before the
+// reader was plugged in must not be the drive the probe takes.
+void TestReaderDirectory::probePassesOverADisc()
+{
+    QTemporaryDir disc;
+    QVERIFY(disc.isValid());
+    Desktop desktop;
+    desktop.mount(11, 0, disc.path(), "iso9660", "/dev/sr0");
+    desktop.sources.addDevice(11, 0, "sr0", true, "HOLIDAY");
+    desktop.mount(8, 17, dir_->path(), "vfat", "/dev/sdb1");
+    desktop.sources.addDevice(8, 17, "sdb1", true, "WSC");
+    QVERIFY(desktop.publish());
+    sim::Hid noHid;
+    sim::HidInstalled installed(noHid);
+
+    QVERIFY(open_device());
+    QCOMPARE(hidMode, false);
+    QCOMPARE(QString::fromUtf16(rootPath), QString("E:\\"));
+    QCOMPARE(QString::fromUtf16(deviceName), QString("WSC_READER"));
 }
 
 void TestReaderDirectory::readerUnmountedWhileDirectoryStays_data()

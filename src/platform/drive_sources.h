@@ -1,7 +1,7 @@
 // What the drive view needs to know about this system: the mounted file
 // systems, the properties of a block device, and which device a directory
-// lives on now. The program asks the system itself (libmount, libudev,
-// stat); tests hand in fixtures, since udev's database is empty where no
+// shows now. The program asks the system itself (libmount, libudev,
+// fstat); tests hand in fixtures, since udev's database is empty where no
 // udev daemon runs and mounting needs rights a test does not have.
 #pragma once
 
@@ -15,6 +15,7 @@ namespace platform {
 // One mounted file system, in mount-table order, escapes decoded.
 struct Mount {
     dev_t device = 0;  // major 0: no block device (tmpfs, proc, FUSE...)
+    std::string root;  // the directory of the file system shown: "/" unless a bind mount
     std::string target;
     std::string fsType;
     std::string source;
@@ -33,12 +34,15 @@ public:
     virtual bool mounts(std::vector<Mount>& out) = 0;
     // False when `device` is no block device this system knows.
     virtual bool blockDevice(dev_t device, BlockDevice& out) = 0;
-    // The device holding `path` at this moment; false when it cannot be
-    // looked at.
-    virtual bool deviceOf(const std::string& path, dev_t& device) = 0;
+    // Opens the directory `path` as a handle (O_PATH) and gives the device
+    // of the file system it shows through that handle. While the handle is
+    // open, that file system stays where it is: files opened relative to it
+    // are on that device even when `path` is unmounted meanwhile. The caller
+    // closes the handle; -1 when `path` cannot be opened or looked at.
+    virtual int openDirectory(const std::string& path, dev_t& device) = 0;
 };
 
-// This system's own sources: /proc/self/mountinfo, udev, stat.
+// This system's own sources: /proc/self/mountinfo, udev, fstat.
 DriveSources& systemDriveSources();
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "drive_table.h"
 
+#include "native_file.h"
+
 #include <sys/sysmacros.h>
 
 #include <algorithm>
@@ -18,6 +20,10 @@ constexpr const char* kDriveListVariable = "ZARVO_DRIVES";
 // Kernel names of loop devices (and their partitions), RAM disks and zram;
 // zram's major number is handed out at boot, so names, not numbers.
 constexpr const char* kImageOrMemoryDevices[] = {"loop", "ram", "zram"};
+// The SCSI CD-ROM driver names its drives "sr<n>". It drives every optical
+// drive of a current kernel (ATAPI, SATA and USB ones all reach it through
+// SCSI), and the name is there without a udev daemon, which ID_CDROM is not.
+constexpr const char* kOpticalDevice = "sr";
 
 char upperLetter(char c)
 {
@@ -103,6 +109,13 @@ struct Candidate {
     bool root;
 };
 
+// A bind mount shows only a directory of its file system; the drive's files
+// are in the top directory, so only a mount of that one can be the drive.
+bool showsWholeFileSystem(const Mount& mount)
+{
+    return mount.root == "/";
+}
+
 // The mounts that become drives, root first, one mount per device.
 std::vector<Candidate> driveCandidates(const std::vector<Mount>& mounts, DriveSources& sources)
 {
@@ -110,14 +123,15 @@ std::vector<Candidate> driveCandidates(const std::vector<Mount>& mounts, DriveSo
     std::set<dev_t> seen;
     BlockDevice device;
     for (const Mount& m : mounts)
-        if (m.target == "/" && driveDevice(m, sources, device)) {
+        if (m.target == "/" && showsWholeFileSystem(m) && driveDevice(m, sources, device)) {
             seen.insert(m.device);
             picked.push_back({&m, device, true});
             break;
         }
     // A device is asked about once, whatever the answer.
     for (const Mount& m : mounts)
-        if (seen.insert(m.device).second && driveDevice(m, sources, device))
+        if (showsWholeFileSystem(m) && seen.insert(m.device).second
+            && driveDevice(m, sources, device))
             picked.push_back({&m, device, false});
     return picked;
 }
@@ -126,7 +140,10 @@ DriveEntry driveFor(const Candidate& c, char letter)
 {
     DriveEntry d;
     d.letter = letter;
-    d.type = c.device.removable ? DriveType::Removable : DriveType::Fixed;
+    if (isOpticalDevice(c.device.name))
+        d.type = DriveType::CdRom;
+    else
+        d.type = c.device.removable ? DriveType::Removable : DriveType::Fixed;
     d.label = c.device.label;
     d.root = c.mount->target;
     d.hasDevice = true;
@@ -172,6 +189,13 @@ bool isImageOrMemoryDevice(const std::string& name)
                        [&name](const char* prefix) { return hasPrefix(name, prefix); });
 }
 
+bool isOpticalDevice(const std::string& name)
+{
+    const size_t n = std::strlen(kOpticalDevice);
+    return hasPrefix(name, kOpticalDevice) && name.size() > n
+           && std::isdigit(static_cast<unsigned char>(name[n]));
+}
+
 std::vector<DriveEntry> drivesFromMounts(const std::vector<Mount>& mounts,
                                          DriveSources& sources)
 {
@@ -192,8 +216,10 @@ DriveTable loadDriveTable(DriveSources& sources, const char* driveList)
 {
     if (driveList) {
         std::vector<DriveEntry> drives = parseDriveList(driveList);
-        for (DriveEntry& d : drives)
-            d.hasDevice = sources.deviceOf(d.root, d.device);
+        for (DriveEntry& d : drives) {
+            const native::FdGuard root(sources.openDirectory(d.root, d.device));
+            d.hasDevice = root.get() >= 0;
+        }
         return DriveTable(std::move(drives));
     }
     std::vector<Mount> mounts;

@@ -6,9 +6,10 @@
 // other mounted disk or partition takes the next letter from D: on in
 // mount-table order, up to Z:. Loop devices, RAM disks and zram get none: a
 // desktop mounts dozens of images before the reader, and they must not use up
-// the letters. Removable means the kernel's removable flag (what the reader's
-// SCSI layer reports), of the device or of its disk; the label is the one udev
-// read from that very device.
+// the letters. Optical drives are CD-ROM drives; of the others, removable
+// means the kernel's removable flag (what the reader's SCSI layer reports), of
+// the device or of its disk; the label is the one udev read from that very
+// device.
 #pragma once
 
 #include "drive_sources.h"
@@ -62,8 +63,12 @@ std::vector<DriveEntry> parseDriveList(const std::string& text);
 // Loop devices, RAM disks, zram: images and memory, no drives of their own.
 bool isImageOrMemoryDevice(const std::string& name);
 
+// CD, DVD and other optical drives ("sr0"), which the kernel calls removable.
+bool isOpticalDevice(const std::string& name);
+
 // Letters for the mounted disks and partitions: one per device (the "/"
-// mount for the root device, the first mount for every other), C: for "/",
+// mount for the root device, the first mount for every other; bind mounts of
+// a directory below the file system's top do not count), C: for "/",
 // D:.. for the rest in table order. Mounts without a block device that
 // `sources` knows get none, nor do image and memory devices.
 std::vector<DriveEntry> drivesFromMounts(const std::vector<Mount>& mounts,

@@ -61,34 +61,37 @@ public:
     int64_t readFile(const std::string& path, uint64_t offset, void* buffer, size_t length,
                      bool uncached) override
     {
-        std::string nativePath;
+        native::FdGuard root;
+        native::Place file(path);
         DriveEntry drive;
-        if (!resolve(path, nativePath, drive))
+        if (!resolve(path, root, file, drive))
             return kCannotOpen;
         if (!uncached || !drive.hasDevice)
-            return native::readFile(nativePath, offset, buffer, length, uncached);
+            return native::readFile(file, offset, buffer, length, uncached);
         native::DirectAlignment alignment = knownAlignment(drive.device);
-        const int64_t n = native::readFile(nativePath, offset, buffer, length, true, &alignment);
+        const int64_t n = native::readFile(file, offset, buffer, length, true, &alignment);
         keepAlignment(drive.device, alignment);
         return n;
     }
 
     int64_t writeWholeFile(const std::string& path, const void* data, size_t length) override
     {
-        std::string nativePath;
+        native::FdGuard root;
+        native::Place file(path);
         DriveEntry drive;
-        if (!resolve(path, nativePath, drive))
+        if (!resolve(path, root, file, drive))
             return kCannotOpen;
-        return native::writeWholeFile(nativePath, data, length);
+        return native::writeWholeFile(file, data, length);
     }
 
     File* createFile(const std::string& path) override
     {
-        std::string nativePath;
+        native::FdGuard root;
+        native::Place file(path);
         DriveEntry drive;
-        if (!resolve(path, nativePath, drive))
+        if (!resolve(path, root, file, drive))
             return nullptr;
-        return native::createFile(nativePath);
+        return native::createFile(file);
     }
 
     int64_t writeFile(File* file, const void* data, size_t length) override
@@ -115,28 +118,37 @@ private:
         return true;
     }
 
-    // A drive whose directory no longer shows the device it was given for
-    // has gone, even when the directory stays: a file opened there would be
-    // on the computer's own disk.
-    bool stillMounted(const DriveEntry& drive)
+    // The drive's directory, opened so that its file system stays there
+    // while a file in it is opened; -1 once the directory no longer shows
+    // the device it was given for: the drive has gone, even when the
+    // directory stays, and a file opened there would be on the computer's
+    // own disk. One handle serves the check and the open, so an unmount
+    // between the two cannot send the file elsewhere.
+    int openDriveRoot(const DriveEntry& drive)
     {
+        if (!drive.hasDevice)
+            return -1;
         dev_t now = 0;
-        return drive.hasDevice && sources_.deviceOf(drive.root, now) && now == drive.device;
+        native::FdGuard root(sources_.openDirectory(drive.root, now));
+        return root.get() >= 0 && now == drive.device ? root.release() : -1;
     }
 
-    // Drive paths map into the drive's directory; anything else is a path of
-    // this system already (`drive` then stays as it was).
-    bool resolve(const std::string& path, std::string& nativePath, DriveEntry& drive)
+    // Drive paths map to a name inside the drive's directory, which `root`
+    // then holds open; anything else is a path of this system already
+    // (`file` and `drive` then stay as they were).
+    bool resolve(const std::string& path, native::FdGuard& root, native::Place& file,
+                 DriveEntry& drive)
     {
         char letter = 0;
         std::string rest;
-        if (!splitDrivePath(path, letter, rest)) {
-            nativePath = path;
+        if (!splitDrivePath(path, letter, rest))
             return true;
-        }
-        if (!lookup(letter, drive) || !staysInsideRoot(rest) || !stillMounted(drive))
+        if (!lookup(letter, drive) || !staysInsideRoot(rest))
             return false;
-        nativePath = rest.empty() ? drive.root : drive.root + "/" + rest;
+        root.reset(openDriveRoot(drive));
+        if (root.get() < 0)
+            return false;
+        file = native::Place(root.get(), rest.empty() ? "." : rest);
         return true;
     }
 

@@ -33,6 +33,7 @@ bool readMountTable(const std::string& path, std::vector<Mount>& out)
     while (mnt_table_next_fs(table.get(), iter.get(), &fs) == 0) {
         Mount m;
         m.device = mnt_fs_get_devno(fs);
+        m.root = textOrEmpty(mnt_fs_get_root(fs));
         m.target = textOrEmpty(mnt_fs_get_target(fs));
         m.fsType = textOrEmpty(mnt_fs_get_fstype(fs));
         m.source = textOrEmpty(mnt_fs_get_source(fs));

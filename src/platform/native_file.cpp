@@ -35,36 +35,19 @@ constexpr size_t kMaxTransfer = size_t(1) << 30;
 // Largest offset pread and pwrite accept.
 constexpr uint64_t kMaxOffset = uint64_t(std::numeric_limits<off_t>::max());
 
-bool hasEmbeddedNul(const std::string& path)
+bool hasEmbeddedNul(const Place& file)
 {
-    return path.find('\0') != std::string::npos;
+    return file.name.find('\0') != std::string::npos;
 }
 
-int openRetrying(const std::string& path, int flags, mode_t mode = 0)
+int openRetrying(const Place& file, int flags, mode_t mode = 0)
 {
     int fd;
     do {
-        fd = ::open(path.c_str(), flags, mode);
+        fd = ::openat(file.directory, file.name.c_str(), flags | file.openFlags, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
-
-// Closes on every return path of the readers below.
-class FdGuard {
-public:
-    explicit FdGuard(int fd) : fd_(fd) {}
-    ~FdGuard()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FdGuard(const FdGuard&) = delete;
-    FdGuard& operator=(const FdGuard&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 class AlignedBuffer {
 public:
@@ -198,11 +181,14 @@ int64_t readBuffered(int fd, Span want, char* dst)
 }
 
 // For file systems without direct I/O: drop what the cache holds of the
-// file so the read that follows has to fetch it again.
+// file so the read that follows has to fetch it again, and drop what that
+// read brought in, as a direct read leaves nothing behind: pages kept would
+// go stale as soon as the reader changes the file.
 int64_t readAfterDroppingCache(int fd, Span want, char* dst)
 {
     posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     const int64_t n = readBuffered(fd, want, dst);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     return n < 0 ? 0 : n;
 }
 
@@ -224,12 +210,12 @@ DirectAlignment alignmentFor(int fd, DirectAlignment* known)
     return learned;
 }
 
-int64_t readUncached(const std::string& path, Span want, char* dst, DirectAlignment* known)
+int64_t readUncached(const Place& file, Span want, char* dst, DirectAlignment* known)
 {
-    int fd = openRetrying(path, O_RDONLY | O_CLOEXEC | O_DIRECT);
+    int fd = openRetrying(file, O_RDONLY | O_CLOEXEC | O_DIRECT);
     const bool direct = fd >= 0;
     if (!direct && errno == EINVAL)
-        fd = openRetrying(path, O_RDONLY | O_CLOEXEC);
+        fd = openRetrying(file, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return kCannotOpen;
     FdGuard guard(fd);
@@ -246,9 +232,9 @@ int64_t readUncached(const std::string& path, Span want, char* dst, DirectAlignm
     return 0;
 }
 
-int64_t readCached(const std::string& path, Span want, char* dst)
+int64_t readCached(const Place& file, Span want, char* dst)
 {
-    const int fd = openRetrying(path, O_RDONLY | O_CLOEXEC);
+    const int fd = openRetrying(file, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return kCannotOpen;
     FdGuard guard(fd);
@@ -278,25 +264,32 @@ constexpr mode_t kCreateMode = 0644;
 
 } // namespace
 
-int64_t readFile(const std::string& path, uint64_t offset, void* buffer, size_t length,
-                 bool uncached, DirectAlignment* alignment)
+void FdGuard::reset(int fd)
 {
-    if (hasEmbeddedNul(path))
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = fd;
+}
+
+int64_t readFile(const Place& file, uint64_t offset, void* buffer, size_t length, bool uncached,
+                 DirectAlignment* alignment)
+{
+    if (hasEmbeddedNul(file))
         return kCannotOpen;
     // Without a buffer nothing can be delivered; the open still reports a
     // missing file as such.
     const Span want = requestedSpan(offset, buffer ? length : 0);
     char* dst = static_cast<char*>(buffer);
-    return uncached ? readUncached(path, want, dst, alignment) : readCached(path, want, dst);
+    return uncached ? readUncached(file, want, dst, alignment) : readCached(file, want, dst);
 }
 
-int64_t writeWholeFile(const std::string& path, const void* data, size_t length)
+int64_t writeWholeFile(const Place& file, const void* data, size_t length)
 {
-    if (hasEmbeddedNul(path))
+    if (hasEmbeddedNul(file))
         return kCannotOpen;
     if (!data && length)
         return 0;
-    const int fd = openRetrying(path, kCreateFlags, kCreateMode);
+    const int fd = openRetrying(file, kCreateFlags, kCreateMode);
     if (fd < 0)
         return kCannotOpen;
     const size_t written = writeAll(fd, static_cast<const char*>(data), length);
@@ -311,11 +304,11 @@ int64_t writeWholeFile(const std::string& path, const void* data, size_t length)
     return synced && closed ? int64_t(written) : 0;
 }
 
-File* createFile(const std::string& path)
+File* createFile(const Place& file)
 {
-    if (hasEmbeddedNul(path))
+    if (hasEmbeddedNul(file))
         return nullptr;
-    const int fd = openRetrying(path, kCreateFlags, kCreateMode);
+    const int fd = openRetrying(file, kCreateFlags, kCreateMode);
     if (fd < 0)
         return nullptr;
     return new File{fd};

@@ -5,7 +5,44 @@
 
 #include "platform.h"
 
+#include <fcntl.h>
+
+#include <string>
+#include <utility>
+
 namespace platform::native {
+
+// Owns a file descriptor and closes it.
+class FdGuard {
+public:
+    explicit FdGuard(int fd = -1) : fd_(fd) {}
+    ~FdGuard() { reset(); }
+    FdGuard(const FdGuard&) = delete;
+    FdGuard& operator=(const FdGuard&) = delete;
+    int get() const { return fd_; }
+    void reset(int fd = -1);
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+// Where a file is opened: a path of this system as it stands, or a name
+// inside a directory held open.
+struct Place {
+    // Not explicit: wherever a place is asked for, a plain path will do.
+    Place(std::string path) : name(std::move(path)) {}
+    // Inside a drive, a symbolic link as the file itself is not followed:
+    // it could lead off the drive.
+    Place(int directory, std::string name)
+        : directory(directory), name(std::move(name)), openFlags(O_NOFOLLOW)
+    {
+    }
+
+    int directory = AT_FDCWD;
+    std::string name;
+    int openFlags = 0;  // added to every open of the file
+};
 
 // What reads past the file cache must be aligned to on one device: file
 // offsets and lengths, and the buffer's address. Zero while not yet known.
@@ -18,10 +55,10 @@ struct DirectAlignment {
 // learns the alignment from the file it opens; with `alignment` it takes it
 // from there once known and leaves what it learned there, so files of one
 // device ask the system only once.
-int64_t readFile(const std::string& path, uint64_t offset, void* buffer, size_t length,
-                 bool uncached, DirectAlignment* alignment = nullptr);
-int64_t writeWholeFile(const std::string& path, const void* data, size_t length);
-File* createFile(const std::string& path);
+int64_t readFile(const Place& file, uint64_t offset, void* buffer, size_t length, bool uncached,
+                 DirectAlignment* alignment = nullptr);
+int64_t writeWholeFile(const Place& file, const void* data, size_t length);
+File* createFile(const Place& file);
 int64_t writeFile(File* file, const void* data, size_t length);
 void closeFile(File* file);
 

@@ -13,7 +13,8 @@
 
 namespace platform {
 
-enum class DriveType { NoDrive, Removable, Fixed };
+// CdRom: a CD or DVD drive, which is never taken for a removable drive.
+enum class DriveType { NoDrive, Removable, Fixed, CdRom };
 
 // Opaque handle of a file opened for writing by Backend::createFile.
 struct File;

@@ -2,7 +2,9 @@
 #include "mount_table.h"
 #include "udev_devices.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -19,13 +21,18 @@ public:
         return udevBlockDevice(device, out);
     }
 
-    bool deviceOf(const std::string& path, dev_t& device) override
+    int openDirectory(const std::string& path, dev_t& device) override
     {
+        const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return -1;
         struct stat st {};
-        if (::stat(path.c_str(), &st) != 0)
-            return false;
+        if (::fstat(fd, &st) != 0) {
+            ::close(fd);
+            return -1;
+        }
         device = st.st_dev;
-        return true;
+        return fd;
     }
 };
 
