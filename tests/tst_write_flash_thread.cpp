@@ -26,6 +26,16 @@ private:
     const sim::Clock& clock_;
 };
 
+// A clock that moves on a second each time the run looks at it: time passes
+// although no command reaches the reader.
+class TickingClock : public RunClock {
+public:
+    qint64 nowMs() const override { return ms_ += 1000; }
+
+private:
+    mutable std::atomic<qint64> ms_{0};
+};
+
 // An image unlike what the cartridge held, with erased runs among its data.
 QByteArray imageOf(int banks)
 {
@@ -144,7 +154,9 @@ private slots:
     void refusedBeforeTheCartridgeIsTouched();
     void eraseProgressAndTime_data();
     void eraseProgressAndTime();
+    void eraseTimesOut_data();
     void eraseTimesOut();
+    void erasePollThatFailsIsNotTheEnd();
     void bankWriteLimit_data();
     void bankWriteLimit();
     void cancel_data();
@@ -322,21 +334,80 @@ void TestWriteFlashThread::eraseProgressAndTime()
     QCOMPARE(events.mid(events.size() - 2), kSuccessEnd);
 }
 
+void TestWriteFlashThread::eraseTimesOut_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("firstPollMs");
+
+    // The bank select and the six cycles take their second each first.
+    QTest::newRow("the erase never ends") << "never ends" << 8000;
+    // The answer area holds 0xFF from the device ID's answer all along.
+    QTest::newRow("no poll reaches the reader") << "polls refused" << 1000;
+}
+
 void TestWriteFlashThread::eraseTimesOut()
 {
+    QFETCH(QString, fault);
+    QFETCH(int, firstPollMs);
+
     FlashRun run;
-    run.r.reader.flashChip()->eraseNeverEnds = true;
-    run.r.reader.batchMs = 1000;
+    TickingClock ticking;
+    if (fault == "never ends") {
+        run.r.reader.flashChip()->eraseNeverEnds = true;
+        run.r.reader.batchMs = 1000;
+    } else {
+        run.worker.setClock(&ticking);
+        run.r.reader.setDeviceName("GEN_READER");  // the ID is asked for by command
+        run.r.reader.setDeviceId(QByteArray::fromHex("FFFF2233445566778899AABBCCDDEEFF"));
+        run.r.reader.onCommand = [&](const sim::Command& c) {
+            if (c.cmd == proto::kCmdWriteWord && c.value == proto::kFlashChipErase)
+                run.r.reader.refuseCommandFile = true;
+        };
+    }
     QVERIFY(run.writeImage(imageOf(8)));
     QVERIFY(run.flash(8 * kBank));
 
     QStringList polls;
-    for (int ms = 8000; ms <= 80000; ms += 1000)
+    for (int ms = firstPollMs; ms <= 80000; ms += 1000)
         polls << QString("progress:%1/80000").arg(ms);
     QCOMPARE(run.recorder.events(),
              (QStringList{kErasing, "progress:0/1"} + polls
               + QStringList{"log:Time out. connection is not good."} + kFailureEnd));
     QCOMPARE(run.flashBatches(), 0);
+}
+
+// The poll that ended the last run's erase left 0xFF in the answer area; a
+// poll of this run that gets no answer of its own must not take that for the
+// end of this erase.
+void TestWriteFlashThread::erasePollThatFailsIsNotTheEnd()
+{
+    FlashRun run;
+    QVERIFY(run.writeImage(imageOf(1)));
+    QVERIFY(run.flash(kBank, false));
+    QCOMPARE(run.recorder.events().mid(run.recorder.events().size() - 2), kSuccessEnd);
+    run.recorder.clear();
+    char answer[2] = {};
+    QCOMPARE(run.r.reader.readFile(proto::kAnswerFile, 0, answer, sizeof answer), 2);
+    QCOMPARE(QByteArray(answer, 2), QByteArray("\xFF\xFF", 2));
+
+    const QByteArray image = imageOf(2);
+    QVERIFY(run.writeImage(image));
+    // The first poll's command cannot be written.
+    run.r.reader.onCommand = [&](const sim::Command& c) {
+        if (c.cmd == proto::kCmdWriteWord && c.value == proto::kFlashChipErase)
+            run.r.reader.refuseNextCommandFiles = 1;
+    };
+    run.worker.fileName = run.file;
+    run.worker.fileSize = image.size();
+    run.worker.start();
+    QVERIFY(run.recorder.waitForVerdict(2));
+    QVERIFY(run.worker.wait(60000));
+
+    // The failed poll, then the chip's two busy ones.
+    QCOMPARE(run.recorder.events(), eraseEvents(repeated("progress:0/80000", 3))
+                                        + programEvents(2) + kSuccessEnd);
+    QVERIFY(run.topBanks(2) == image);
+    QCOMPARE(run.r.reader.flashFaults, QStringList{});
 }
 
 void TestWriteFlashThread::bankWriteLimit_data()

@@ -141,9 +141,7 @@ private:
         if (!send_flash_cycles(kChipEraseCycles.data(), kChipEraseCycles.size()))
             return fail(tr("Can not send erase command."));
         emit w_.set_progress(0, 1);
-        // The chip answers with status bytes until the erase is done; its
-        // erased cells read 0xFF.
-        while ((cart_read_word(int(proto::kFlashStatusAddress)) & 0xFF) != proto::kFlashErased) {
+        while (!eraseDone()) {
             const qint64 ms = operation.elapsed();
             emit w_.set_progress(int(ms), int(kEraseLimitMs));
             if (ms >= kEraseLimitMs)
@@ -152,6 +150,17 @@ private:
         emit w_.set_progress(1, 1);
         logTime(tr("Eraseing finished, time : "), operation);
         return true;
+    }
+
+    // The chip answers with status bytes until the erase is done; its erased
+    // cells read 0xFF. A poll that failed says nothing of the chip, which may
+    // be erasing still: the erase goes on until a poll answers or the time
+    // limit ends it, so a moment's trouble on the drive does not end a run
+    // that would have gone through.
+    static bool eraseDone()
+    {
+        const int word = cart_read_word(int(proto::kFlashStatusAddress));
+        return word != kReadWordFailed && (word & 0xFF) == proto::kFlashErased;
     }
 
     bool program(FlashWrite write)

@@ -188,6 +188,10 @@ bool Reader::writeCommandFile(const void* data, size_t length)
 {
     if (refuseCommandFile)
         return false;
+    if (refuseNextCommandFiles > 0) {
+        --refuseNextCommandFiles;
+        return false;
+    }
     const QByteArray batch(static_cast<const char*>(data), int(length));
     batches.append(batch);
     flashBatch_ = false;

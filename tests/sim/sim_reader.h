@@ -88,6 +88,7 @@ public:
 
     // Fault settings.
     bool refuseCommandFile = false;      // CMD.CMD cannot be created
+    int refuseNextCommandFiles = 0;      // nor for the next that many writes
     int64_t memoryReadLimit = -1;        // DUMP.ROM delivers at most this many bytes a read
     int64_t answerReadLimit = -1;        // Z-DRIVER.DMP delivers at most this many bytes a read
 
