@@ -222,6 +222,7 @@ void TestCartCommands::readWordFailsWithoutItsAnswer_data()
     QTest::addColumn<QString>("fault");
 
     QTest::newRow("command refused") << "refuse";
+    QTest::newRow("command torn") << "torn";
     QTest::newRow("one answer byte") << "short";
     QTest::newRow("answer file unreadable") << "unreadable";
 }
@@ -237,6 +238,8 @@ void TestCartCommands::readWordFailsWithoutItsAnswer()
     QCOMPARE(cart_read_word(int(proto::kSramWindow)), 0xFFFF);
     if (fault == "refuse")
         r.reader.refuseNextCommandFiles = 1;
+    else if (fault == "torn")
+        r.reader.commandFileLimit = 511;
     else
         r.reader.answerReadLimit = fault == "short" ? 1 : 0;
     QCOMPARE(cart_read_word(int(proto::kSramWindow) + 2), kReadWordFailed);

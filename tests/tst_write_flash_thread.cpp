@@ -165,6 +165,8 @@ private slots:
     void differingBanksFail();
     void failedStep_data();
     void failedStep();
+    void shortBatchFails_data();
+    void shortBatchFails();
     void linesComeFromTheWorkersContext();
 };
 
@@ -255,6 +257,7 @@ void TestWriteFlashThread::refusedBeforeTheCartridgeIsTouched_data()
     QTest::newRow("reader under GEN only") << "GEN" << 8 << eight << "Can not found WSC Driver.";
     QTest::newRow("no reader") << "no drive" << 8 << eight << "Can not found WSC Driver.";
     QTest::newRow("init command refused") << "refuse" << 8 << eight << "Initialize device error.";
+    QTest::newRow("init command torn") << "torn" << 8 << eight << "Initialize device error.";
     QTest::newRow("no flash chip") << "mask ROM" << 8 << eight
                                    << "Can not flash rewriteable wsc cartridge.";
     // The get-ID command cannot be sent: the answer area holds an earlier
@@ -282,6 +285,8 @@ void TestWriteFlashThread::refusedBeforeTheCartridgeIsTouched()
         run.r.drive->present = false;
     } else if (fault == "refuse") {
         run.r.reader.refuseCommandFile = true;
+    } else if (fault == "torn") {
+        run.r.reader.commandFileLimit = 100;
     } else if (fault == "mask ROM") {
         run.r.reader.removeFlashChip();
     } else if (fault == "no ID") {
@@ -594,6 +599,43 @@ void TestWriteFlashThread::failedStep()
     verifyFailureEnd(run.recorder.events(), message);
     QCOMPARE(run.flashBatches(), flashBatches);
     QVERIFY(run.recorder.events().filter("Flashing finished").isEmpty() || fault == "read back");
+}
+
+void TestWriteFlashThread::shortBatchFails_data()
+{
+    QTest::addColumn<int>("maker");
+    QTest::addColumn<int>("device");
+    QTest::addColumn<int>("stored");  // bytes of a command file that reach the reader
+
+    QTest::newRow("high-speed write, a sector short") << 0x20 << 0xED << 131 * 512;
+    QTest::newRow("high-speed write, torn in its last sector") << 0x20 << 0xED << 132 * 512 - 1;
+    QTest::newRow("fast write, cut where a 500-byte batch ends") << 0x01 << 0x7E << 132 * 512;
+}
+
+// The reader stays; only bank 250's batch falls short, and the bank is not
+// taken for programmed.
+void TestWriteFlashThread::shortBatchFails()
+{
+    QFETCH(int, maker);
+    QFETCH(int, device);
+    QFETCH(int, stored);
+
+    FlashRun run{uint8_t(maker), uint8_t(device)};
+    const QByteArray image = imageOf(8);
+    QVERIFY(run.writeImage(image));
+    run.r.reader.onCommand = [&](const sim::Command& c) {
+        if (c.cmd == proto::kCmdWritePort && c.address == proto::kRomBankAddress)
+            run.r.reader.commandFileLimit = c.value == 250 ? stored : -1;
+    };
+    QVERIFY(run.flash(8 * kBank));
+
+    QCOMPARE(run.recorder.events(),
+             (eraseEvents(repeated("progress:0/80000", 2))
+              + QStringList{"log:Start flashing,please wait", "progress:0/1"}
+              + progressOf(2, 8 * kBank)
+              + QStringList{"log:Flash write error at ROM bank : 250"} + kFailureEnd));
+    QCOMPARE(run.r.reader.batches.last().size(), stored);
+    QVERIFY(run.topBanks(8).left(2 * kBank) == image.left(2 * kBank));
 }
 
 void TestWriteFlashThread::linesComeFromTheWorkersContext()

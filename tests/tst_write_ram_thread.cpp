@@ -237,6 +237,7 @@ void TestWriteRamThread::refusedBeforeTheCartridge_data()
                                       << "File size not supported : 16842752";
     QTest::newRow("SRAM, no reader") << 32768 << "no drive" << "Can not found WSC Driver.";
     QTest::newRow("SRAM, init failing") << 32768 << "refuse" << "Initialize device error.";
+    QTest::newRow("SRAM, init command torn") << 32768 << "torn" << "Initialize device error.";
     QTest::newRow("EEPROM, no reader") << 1024 << "no drive" << "Can not open device.";
     QTest::newRow("EEPROM, bootloader mode") << 1024 << "bootloader"
                                              << "Device in bootloader mode.";
@@ -255,6 +256,8 @@ void TestWriteRamThread::refusedBeforeTheCartridge()
         run.r.drive->present = false;
     else if (fault == "refuse")
         run.r.reader.refuseCommandFile = true;
+    else if (fault == "torn")
+        run.r.reader.commandFileLimit = 100;
     else if (fault == "bootloader")
         run.r.reader.setDeviceName("BOOT_WSC_V2");
     // Sizes beyond what the test writes stand for a file of that size.
