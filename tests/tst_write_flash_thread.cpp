@@ -565,7 +565,8 @@ void TestWriteFlashThread::failedStep_data()
     QTest::newRow("bank select refused") << "select" << 2 << "Can not select ROM bank : 250";
     QTest::newRow("flash write refused") << "write" << 2 << "Flash write error at ROM bank : 250";
     QTest::newRow("file read short") << "file" << 2 << "File read error at offset : 131072";
-    QTest::newRow("reader vanishes mid-bank") << "vanish" << 3 << "Can not select ROM bank : 251";
+    QTest::newRow("reader vanishes mid-bank") << "vanish" << 3
+                                              << "Flash write error at ROM bank : 250";
     QTest::newRow("read-back short") << "read back" << 8 << "Read error at ROM bank : 248";
 }
 
@@ -587,8 +588,11 @@ void TestWriteFlashThread::failedStep()
             run.r.reader.refuseCommandFile = true;
         if (fault == "file" && select && c.value == 249)
             QFile::resize(run.file, 2 * kBank + 100);
-        // Halfway through bank 250's batch.
-        if (fault == "vanish" && write && c.address == 0x20000 + 66 * 500
+        // The drive goes while bank 250's batch is stored: 66 sectors and a
+        // part of the 67th reach the reader, and the write says so.
+        if (fault == "vanish" && select && c.value == 250)
+            run.r.reader.commandFileLimit = 66 * 512 + 100;
+        if (fault == "vanish" && write && c.address == 0x20000 + 65 * 500
             && run.r.reader.romBank() == 250)
             run.r.drive->present = false;
         if (fault == "read back" && select && run.flashBatches() == 8)
