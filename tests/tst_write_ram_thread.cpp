@@ -56,6 +56,8 @@ private slots:
     void sramWrite();
     void checkFindsDifferences_data();
     void checkFindsDifferences();
+    void checkReadsFileAndCartridgeInOrder_data();
+    void checkReadsFileAndCartridgeInOrder();
     void eepromWrite_data();
     void eepromWrite();
     void refusedBeforeTheCartridge_data();
@@ -154,6 +156,44 @@ void TestWriteRamThread::checkFindsDifferences()
     }
     expected << "progress:1/1" << QString("error:%1").arg(verdict);
     QCOMPARE(withTimeAsT(run.recorder.events()), expected);
+}
+
+void TestWriteRamThread::checkReadsFileAndCartridgeInOrder_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QStringList>("checkLines");
+
+    QTest::newRow("32 KB: the file, then the cartridge") << 32768 << QStringList();
+    QTest::newRow("128 KB: each bank from the cartridge, then from the file")
+        << 131072 << QStringList{"log:Check error, bolock  :0", "log:Check error, bolock  :65536"};
+}
+
+// The file changes while the check pass reads the cartridge: only what is
+// read from the file after that sees the change.
+void TestWriteRamThread::checkReadsFileAndCartridgeInOrder()
+{
+    QFETCH(int, size);
+    QFETCH(QStringList, checkLines);
+
+    WriteRun run;
+    run.r.reader.setSram(QByteArray(131072, '\0'));
+    const QByteArray save = patternSave(size, 3);
+    prepare(run, save, true);
+    QByteArray changed = save;
+    for (char& c : changed)
+        c = char(~c);
+    bool written = true;
+    run.r.reader.onCommand = [&](const sim::Command& c) {
+        if (c.cmd == proto::kCmdReadMemory && c.address == proto::kSramWindow)
+            written = written && writeContent(run.worker.fileName, changed);
+    };
+    QVERIFY(run.run());
+    QVERIFY(written);
+
+    const QStringList events = run.recorder.events();
+    QCOMPARE(events.filter("Check error"), checkLines);
+    QCOMPARE(events.last(), QString("error:%1").arg(checkLines.isEmpty() ? 1 : 0));
+    QCOMPARE(run.r.reader.sram().left(size), save);
 }
 
 void TestWriteRamThread::eepromWrite_data()
