@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+#include <atomic>
+
 namespace {
 
 constexpr int kBank = 65536;
