@@ -35,6 +35,8 @@ private slots:
     void writeSramIsOneBatch_data();
     void writeSramIsOneBatch();
     void readWordIsLittleEndian();
+    void readWordFailsWithoutItsAnswer_data();
+    void readWordFailsWithoutItsAnswer();
     void romWindowAndFooter();
     void commandFileRefused();
 };
@@ -213,6 +215,34 @@ void TestCartCommands::readWordIsLittleEndian()
     // A port write gets no answer read.
     cart_write_port(int(proto::kSramBankAddress), 0);
     QCOMPARE(r.reader.reads.size(), 1);
+}
+
+void TestCartCommands::readWordFailsWithoutItsAnswer_data()
+{
+    QTest::addColumn<QString>("fault");
+
+    QTest::newRow("command refused") << "refuse";
+    QTest::newRow("command torn") << "torn";
+    QTest::newRow("one answer byte") << "short";
+    QTest::newRow("answer file unreadable") << "unreadable";
+}
+
+// The answer area still holds FF FF from an earlier read: without this
+// read's own answer, that must not pass for a word (an erased cell's).
+void TestCartCommands::readWordFailsWithoutItsAnswer()
+{
+    QFETCH(QString, fault);
+
+    sim::ReaderOnDrive r;
+    r.reader.setSram(QByteArray::fromHex("FFFF0000"));
+    QCOMPARE(cart_read_word(int(proto::kSramWindow)), 0xFFFF);
+    if (fault == "refuse")
+        r.reader.refuseNextCommandFiles = 1;
+    else if (fault == "torn")
+        r.reader.commandFileLimit = 511;
+    else
+        r.reader.answerReadLimit = fault == "short" ? 1 : 0;
+    QCOMPARE(cart_read_word(int(proto::kSramWindow) + 2), kReadWordFailed);
 }
 
 void TestCartCommands::romWindowAndFooter()

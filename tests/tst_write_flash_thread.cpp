@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+#include <atomic>
+
 namespace {
 
 constexpr int kBank = 65536;
@@ -24,6 +26,16 @@ public:
 
 private:
     const sim::Clock& clock_;
+};
+
+// A clock that moves on a second each time the run looks at it: time passes
+// although no command reaches the reader.
+class TickingClock : public RunClock {
+public:
+    qint64 nowMs() const override { return ms_ += 1000; }
+
+private:
+    mutable std::atomic<qint64> ms_{0};
 };
 
 // An image unlike what the cartridge held, with erased runs among its data.
@@ -144,7 +156,9 @@ private slots:
     void refusedBeforeTheCartridgeIsTouched();
     void eraseProgressAndTime_data();
     void eraseProgressAndTime();
+    void eraseTimesOut_data();
     void eraseTimesOut();
+    void erasePollThatFailsIsNotTheEnd();
     void bankWriteLimit_data();
     void bankWriteLimit();
     void cancel_data();
@@ -153,6 +167,8 @@ private slots:
     void differingBanksFail();
     void failedStep_data();
     void failedStep();
+    void shortBatchFails_data();
+    void shortBatchFails();
     void linesComeFromTheWorkersContext();
 };
 
@@ -243,6 +259,7 @@ void TestWriteFlashThread::refusedBeforeTheCartridgeIsTouched_data()
     QTest::newRow("reader under GEN only") << "GEN" << 8 << eight << "Can not found WSC Driver.";
     QTest::newRow("no reader") << "no drive" << 8 << eight << "Can not found WSC Driver.";
     QTest::newRow("init command refused") << "refuse" << 8 << eight << "Initialize device error.";
+    QTest::newRow("init command torn") << "torn" << 8 << eight << "Initialize device error.";
     QTest::newRow("no flash chip") << "mask ROM" << 8 << eight
                                    << "Can not flash rewriteable wsc cartridge.";
     // The get-ID command cannot be sent: the answer area holds an earlier
@@ -270,6 +287,8 @@ void TestWriteFlashThread::refusedBeforeTheCartridgeIsTouched()
         run.r.drive->present = false;
     } else if (fault == "refuse") {
         run.r.reader.refuseCommandFile = true;
+    } else if (fault == "torn") {
+        run.r.reader.commandFileLimit = 100;
     } else if (fault == "mask ROM") {
         run.r.reader.removeFlashChip();
     } else if (fault == "no ID") {
@@ -322,21 +341,80 @@ void TestWriteFlashThread::eraseProgressAndTime()
     QCOMPARE(events.mid(events.size() - 2), kSuccessEnd);
 }
 
+void TestWriteFlashThread::eraseTimesOut_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("firstPollMs");
+
+    // The bank select and the six cycles take their second each first.
+    QTest::newRow("the erase never ends") << "never ends" << 8000;
+    // The answer area holds 0xFF from the device ID's answer all along.
+    QTest::newRow("no poll reaches the reader") << "polls refused" << 1000;
+}
+
 void TestWriteFlashThread::eraseTimesOut()
 {
+    QFETCH(QString, fault);
+    QFETCH(int, firstPollMs);
+
     FlashRun run;
-    run.r.reader.flashChip()->eraseNeverEnds = true;
-    run.r.reader.batchMs = 1000;
+    TickingClock ticking;
+    if (fault == "never ends") {
+        run.r.reader.flashChip()->eraseNeverEnds = true;
+        run.r.reader.batchMs = 1000;
+    } else {
+        run.worker.setClock(&ticking);
+        run.r.reader.setDeviceName("GEN_READER");  // the ID is asked for by command
+        run.r.reader.setDeviceId(QByteArray::fromHex("FFFF2233445566778899AABBCCDDEEFF"));
+        run.r.reader.onCommand = [&](const sim::Command& c) {
+            if (c.cmd == proto::kCmdWriteWord && c.value == proto::kFlashChipErase)
+                run.r.reader.refuseCommandFile = true;
+        };
+    }
     QVERIFY(run.writeImage(imageOf(8)));
     QVERIFY(run.flash(8 * kBank));
 
     QStringList polls;
-    for (int ms = 8000; ms <= 80000; ms += 1000)
+    for (int ms = firstPollMs; ms <= 80000; ms += 1000)
         polls << QString("progress:%1/80000").arg(ms);
     QCOMPARE(run.recorder.events(),
              (QStringList{kErasing, "progress:0/1"} + polls
               + QStringList{"log:Time out. connection is not good."} + kFailureEnd));
     QCOMPARE(run.flashBatches(), 0);
+}
+
+// The poll that ended the last run's erase left 0xFF in the answer area; a
+// poll of this run that gets no answer of its own must not take that for the
+// end of this erase.
+void TestWriteFlashThread::erasePollThatFailsIsNotTheEnd()
+{
+    FlashRun run;
+    QVERIFY(run.writeImage(imageOf(1)));
+    QVERIFY(run.flash(kBank, false));
+    QCOMPARE(run.recorder.events().mid(run.recorder.events().size() - 2), kSuccessEnd);
+    run.recorder.clear();
+    char answer[2] = {};
+    QCOMPARE(run.r.reader.readFile(proto::kAnswerFile, 0, answer, sizeof answer), 2);
+    QCOMPARE(QByteArray(answer, 2), QByteArray("\xFF\xFF", 2));
+
+    const QByteArray image = imageOf(2);
+    QVERIFY(run.writeImage(image));
+    // The first poll's command cannot be written.
+    run.r.reader.onCommand = [&](const sim::Command& c) {
+        if (c.cmd == proto::kCmdWriteWord && c.value == proto::kFlashChipErase)
+            run.r.reader.refuseNextCommandFiles = 1;
+    };
+    run.worker.fileName = run.file;
+    run.worker.fileSize = image.size();
+    run.worker.start();
+    QVERIFY(run.recorder.waitForVerdict(2));
+    QVERIFY(run.worker.wait(60000));
+
+    // The failed poll, then the chip's two busy ones.
+    QCOMPARE(run.recorder.events(), eraseEvents(repeated("progress:0/80000", 3))
+                                        + programEvents(2) + kSuccessEnd);
+    QVERIFY(run.topBanks(2) == image);
+    QCOMPARE(run.r.reader.flashFaults, QStringList{});
 }
 
 void TestWriteFlashThread::bankWriteLimit_data()
@@ -489,7 +567,8 @@ void TestWriteFlashThread::failedStep_data()
     QTest::newRow("bank select refused") << "select" << 2 << "Can not select ROM bank : 250";
     QTest::newRow("flash write refused") << "write" << 2 << "Flash write error at ROM bank : 250";
     QTest::newRow("file read short") << "file" << 2 << "File read error at offset : 131072";
-    QTest::newRow("reader vanishes mid-bank") << "vanish" << 3 << "Can not select ROM bank : 251";
+    QTest::newRow("reader vanishes mid-bank") << "vanish" << 3
+                                              << "Flash write error at ROM bank : 250";
     QTest::newRow("read-back short") << "read back" << 8 << "Read error at ROM bank : 248";
 }
 
@@ -511,8 +590,11 @@ void TestWriteFlashThread::failedStep()
             run.r.reader.refuseCommandFile = true;
         if (fault == "file" && select && c.value == 249)
             QFile::resize(run.file, 2 * kBank + 100);
-        // Halfway through bank 250's batch.
-        if (fault == "vanish" && write && c.address == 0x20000 + 66 * 500
+        // The drive goes while bank 250's batch is stored: 66 sectors and a
+        // part of the 67th reach the reader, and the write says so.
+        if (fault == "vanish" && select && c.value == 250)
+            run.r.reader.commandFileLimit = 66 * 512 + 100;
+        if (fault == "vanish" && write && c.address == 0x20000 + 65 * 500
             && run.r.reader.romBank() == 250)
             run.r.drive->present = false;
         if (fault == "read back" && select && run.flashBatches() == 8)
@@ -523,6 +605,43 @@ void TestWriteFlashThread::failedStep()
     verifyFailureEnd(run.recorder.events(), message);
     QCOMPARE(run.flashBatches(), flashBatches);
     QVERIFY(run.recorder.events().filter("Flashing finished").isEmpty() || fault == "read back");
+}
+
+void TestWriteFlashThread::shortBatchFails_data()
+{
+    QTest::addColumn<int>("maker");
+    QTest::addColumn<int>("device");
+    QTest::addColumn<int>("stored");  // bytes of a command file that reach the reader
+
+    QTest::newRow("high-speed write, a sector short") << 0x20 << 0xED << 131 * 512;
+    QTest::newRow("high-speed write, torn in its last sector") << 0x20 << 0xED << 132 * 512 - 1;
+    QTest::newRow("fast write, cut where a 500-byte batch ends") << 0x01 << 0x7E << 132 * 512;
+}
+
+// The reader stays; only bank 250's batch falls short, and the bank is not
+// taken for programmed.
+void TestWriteFlashThread::shortBatchFails()
+{
+    QFETCH(int, maker);
+    QFETCH(int, device);
+    QFETCH(int, stored);
+
+    FlashRun run{uint8_t(maker), uint8_t(device)};
+    const QByteArray image = imageOf(8);
+    QVERIFY(run.writeImage(image));
+    run.r.reader.onCommand = [&](const sim::Command& c) {
+        if (c.cmd == proto::kCmdWritePort && c.address == proto::kRomBankAddress)
+            run.r.reader.commandFileLimit = c.value == 250 ? stored : -1;
+    };
+    QVERIFY(run.flash(8 * kBank));
+
+    QCOMPARE(run.recorder.events(),
+             (eraseEvents(repeated("progress:0/80000", 2))
+              + QStringList{"log:Start flashing,please wait", "progress:0/1"}
+              + progressOf(2, 8 * kBank)
+              + QStringList{"log:Flash write error at ROM bank : 250"} + kFailureEnd));
+    QCOMPARE(run.r.reader.batches.last().size(), stored);
+    QVERIFY(run.topBanks(8).left(2 * kBank) == image.left(2 * kBank));
 }
 
 void TestWriteFlashThread::linesComeFromTheWorkersContext()

@@ -56,6 +56,8 @@ private slots:
     void sramWrite();
     void checkFindsDifferences_data();
     void checkFindsDifferences();
+    void checkReadsFileAndCartridgeInOrder_data();
+    void checkReadsFileAndCartridgeInOrder();
     void eepromWrite_data();
     void eepromWrite();
     void refusedBeforeTheCartridge_data();
@@ -156,6 +158,44 @@ void TestWriteRamThread::checkFindsDifferences()
     QCOMPARE(withTimeAsT(run.recorder.events()), expected);
 }
 
+void TestWriteRamThread::checkReadsFileAndCartridgeInOrder_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QStringList>("checkLines");
+
+    QTest::newRow("32 KB: the file, then the cartridge") << 32768 << QStringList();
+    QTest::newRow("128 KB: each bank from the cartridge, then from the file")
+        << 131072 << QStringList{"log:Check error, bolock  :0", "log:Check error, bolock  :65536"};
+}
+
+// The file changes while the check pass reads the cartridge: only what is
+// read from the file after that sees the change.
+void TestWriteRamThread::checkReadsFileAndCartridgeInOrder()
+{
+    QFETCH(int, size);
+    QFETCH(QStringList, checkLines);
+
+    WriteRun run;
+    run.r.reader.setSram(QByteArray(131072, '\0'));
+    const QByteArray save = patternSave(size, 3);
+    prepare(run, save, true);
+    QByteArray changed = save;
+    for (char& c : changed)
+        c = char(~c);
+    bool written = true;
+    run.r.reader.onCommand = [&](const sim::Command& c) {
+        if (c.cmd == proto::kCmdReadMemory && c.address == proto::kSramWindow)
+            written = written && writeContent(run.worker.fileName, changed);
+    };
+    QVERIFY(run.run());
+    QVERIFY(written);
+
+    const QStringList events = run.recorder.events();
+    QCOMPARE(events.filter("Check error"), checkLines);
+    QCOMPARE(events.last(), QString("error:%1").arg(checkLines.isEmpty() ? 1 : 0));
+    QCOMPARE(run.r.reader.sram().left(size), save);
+}
+
 void TestWriteRamThread::eepromWrite_data()
 {
     QTest::addColumn<int>("fileSize");
@@ -237,6 +277,7 @@ void TestWriteRamThread::refusedBeforeTheCartridge_data()
                                       << "File size not supported : 16842752";
     QTest::newRow("SRAM, no reader") << 32768 << "no drive" << "Can not found WSC Driver.";
     QTest::newRow("SRAM, init failing") << 32768 << "refuse" << "Initialize device error.";
+    QTest::newRow("SRAM, init command torn") << 32768 << "torn" << "Initialize device error.";
     QTest::newRow("EEPROM, no reader") << 1024 << "no drive" << "Can not open device.";
     QTest::newRow("EEPROM, bootloader mode") << 1024 << "bootloader"
                                              << "Device in bootloader mode.";
@@ -255,6 +296,8 @@ void TestWriteRamThread::refusedBeforeTheCartridge()
         run.r.drive->present = false;
     else if (fault == "refuse")
         run.r.reader.refuseCommandFile = true;
+    else if (fault == "torn")
+        run.r.reader.commandFileLimit = 100;
     else if (fault == "bootloader")
         run.r.reader.setDeviceName("BOOT_WSC_V2");
     // Sizes beyond what the test writes stand for a file of that size.

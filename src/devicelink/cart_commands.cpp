@@ -45,9 +45,12 @@ int cart_write_mem(int address, uint16_t value)
 
 int cart_read_word(int address)
 {
-    send_one(proto::kCmdReadWord, uint32_t(address), proto::kWordCount);
+    if (send_one(proto::kCmdReadWord, uint32_t(address), proto::kWordCount)
+        != proto::kSectorSize)
+        return kReadWordFailed;
     uint8_t word[proto::kWordCount] = {};
-    read_dmp(proto::kAnswerOffset, word, sizeof word);
+    if (read_dmp(proto::kAnswerOffset, word, sizeof word) < proto::kWordCount)
+        return kReadWordFailed;
     return word[0] + 256 * word[1];
 }
 

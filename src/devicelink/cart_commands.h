@@ -9,7 +9,11 @@ int cart_init();
 int cart_write_port(int address, uint16_t value);
 int cart_write_mem(int address, uint16_t value);
 
-// The 16-bit word at `address`, low byte first in the answer.
+// The 16-bit word at `address`, low byte first in the answer; kReadWordFailed
+// when the read command was not written whole or fewer than 2 answer bytes
+// arrived, since the answer file would still hold an earlier command's
+// answer. Its low byte is 0xFF like an erased cell's: test for it first.
+constexpr int kReadWordFailed = -1;
 int cart_read_word(int address);
 // One read command of 0..8192 bytes; what the answer read delivered. Larger
 // lengths send nothing and give 0: the answer area holds 8192 bytes. A

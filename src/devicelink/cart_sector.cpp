@@ -40,9 +40,9 @@ int send_chunked(uint8_t command, int chunkSize, uint32_t address, int length,
         return write_command_batch(nullptr, 0);
     if (chunkSize <= 0)
         return 0;
-    const int sectors = (length - 1) / chunkSize + 1;
-    std::unique_ptr<uint8_t[]> batch(new (std::nothrow)
-                                         uint8_t[size_t(sectors) * proto::kSectorSize]());
+    const int batchLength = proto::batchBytes(length, chunkSize);
+    const int sectors = batchLength / proto::kSectorSize;
+    std::unique_ptr<uint8_t[]> batch(new (std::nothrow) uint8_t[size_t(batchLength)]());
     if (!batch)
         return 0;
     for (int k = 0; k < sectors; ++k) {
@@ -52,7 +52,7 @@ int send_chunked(uint8_t command, int chunkSize, uint32_t address, int length,
         compose(sector, command, address + uint32_t(done), uint16_t(chunk));
         fill(sector, done, chunk);
     }
-    return write_command_batch(batch.get(), sectors * proto::kSectorSize);
+    return write_command_batch(batch.get(), batchLength);
 }
 
 } // namespace cart_sector

@@ -74,3 +74,7 @@ int flash_write_fast(int address, uint8_t* data, int length)
 {
     return flash_write(kFast, address, data, length);
 }
+
+const FlashWriteMode kFlashWriteStable{flash_write_stable, kStable.chunkSize};
+const FlashWriteMode kFlashWriteHigh{flash_write_high, kHigh.chunkSize};
+const FlashWriteMode kFlashWriteFast{flash_write_fast, kFast.chunkSize};

@@ -15,3 +15,13 @@
 int flash_write_stable(int address, uint8_t* data, int length);  // 0x0A, 500-byte chunks
 int flash_write_high(int address, uint8_t* data, int length);    // 0x0B, 500-byte chunks
 int flash_write_fast(int address, uint8_t* data, int length);    // 0x0C, 480-byte chunks
+
+// A write with the chunk size it sends in: it went out whole when it
+// returns proto::batchBytes(length, chunkSize).
+struct FlashWriteMode {
+    int (*write)(int address, uint8_t* data, int length);
+    int chunkSize;
+};
+extern const FlashWriteMode kFlashWriteStable;
+extern const FlashWriteMode kFlashWriteHigh;
+extern const FlashWriteMode kFlashWriteFast;

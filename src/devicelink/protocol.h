@@ -35,6 +35,13 @@ constexpr int kOffAddress = 3;  // 32 bits
 constexpr int kOffCount = 7;    // 16 bits
 constexpr int kOffData = 9;     // data bytes, or a 16-bit value
 constexpr int kMaxWriteChunk = 500;  // data bytes 9..508 of one memory-write sector
+// The batch that carries `length` bytes (at least 1), one chunk of at most
+// `chunkSize` bytes per sector: what a write of them that went out whole
+// reports.
+constexpr int batchBytes(int length, int chunkSize)
+{
+    return ((length - 1) / chunkSize + 1) * kSectorSize;
+}
 constexpr int kWordCount = 2;
 
 // The save EEPROM commands (class 0x0A). Their fields sit at bytes 4, 8, 12

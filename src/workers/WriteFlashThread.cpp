@@ -19,18 +19,16 @@
 
 namespace {
 
-using FlashWrite = int (*)(int address, uint8_t* data, int length);
-
 struct WriteForSpeed {
     int32_t speedClass;
-    FlashWrite write;
+    const FlashWriteMode* mode;
 };
 
 // The faster writes for the chips that keep up with them; every other chip,
 // an unknown one included, takes the stable write.
 constexpr WriteForSpeed kWritesBySpeed[] = {
-    {kFlashSpeedHigh, flash_write_high},
-    {kFlashSpeedFast, flash_write_fast},
+    {kFlashSpeedHigh, &kFlashWriteHigh},
+    {kFlashSpeedFast, &kFlashWriteFast},
 };
 
 constexpr qint64 kEraseLimitMs = 80000;
@@ -40,13 +38,13 @@ constexpr uint16_t kEraseBank = 0;
 // The current file bank, then the same bank read back from the cartridge.
 constexpr int kWorkBufferSize = 2 * proto::kBankSize;
 
-FlashWrite chooseWrite(bool stable, int32_t speedClass)
+const FlashWriteMode& chooseWrite(bool stable, int32_t speedClass)
 {
     if (stable)
-        return flash_write_stable;
+        return kFlashWriteStable;
     const auto* row = std::find_if(std::begin(kWritesBySpeed), std::end(kWritesBySpeed),
                                    [&](const WriteForSpeed& r) { return r.speedClass == speedClass; });
-    return row == std::end(kWritesBySpeed) ? flash_write_stable : row->write;
+    return row == std::end(kWritesBySpeed) ? kFlashWriteStable : *row->mode;
 }
 
 // One run of the worker. Every step returns false once it has ended the run
@@ -112,7 +110,7 @@ private:
     {
         if (!find_drive("WSC"))
             return fail(tr("Can not found WSC Driver."));
-        if (cart_init() == 0)
+        if (cart_init() != proto::kSectorSize)
             return fail(tr("Initialize device error."));
         if (detect_flash(&chip) == 0)
             return fail(tr("Can not flash rewriteable wsc cartridge."));
@@ -141,9 +139,7 @@ private:
         if (!send_flash_cycles(kChipEraseCycles.data(), kChipEraseCycles.size()))
             return fail(tr("Can not send erase command."));
         emit w_.set_progress(0, 1);
-        // The chip answers with status bytes until the erase is done; its
-        // erased cells read 0xFF.
-        while ((cart_read_word(int(proto::kFlashStatusAddress)) & 0xFF) != proto::kFlashErased) {
+        while (!eraseDone()) {
             const qint64 ms = operation.elapsed();
             emit w_.set_progress(int(ms), int(kEraseLimitMs));
             if (ms >= kEraseLimitMs)
@@ -154,8 +150,22 @@ private:
         return true;
     }
 
-    bool program(FlashWrite write)
+    // The chip answers with status bytes until the erase is done; its erased
+    // cells read 0xFF. A poll that failed says nothing of the chip, which may
+    // be erasing still: the erase goes on until a poll answers or the time
+    // limit ends it, so a moment's trouble on the drive does not end a run
+    // that would have gone through.
+    static bool eraseDone()
     {
+        const int word = cart_read_word(int(proto::kFlashStatusAddress));
+        return word != kReadWordFailed && (word & 0xFF) == proto::kFlashErased;
+    }
+
+    bool program(const FlashWriteMode& mode)
+    {
+        // A batch that reached the reader only in part has dropped the tail
+        // of its bank.
+        const int wholeBatch = proto::batchBytes(proto::kBankSize, mode.chunkSize);
         emit w_.log(tr("Start flashing,please wait"));
         emit w_.set_progress(0, 1);
         Stopwatch operation(clock_);
@@ -165,7 +175,7 @@ private:
             if (!readFileBank(i) || !selectBank(bank))
                 return false;
             bankWrite.restart();
-            if (write(int(proto::kRomWindow), buffer_.get(), proto::kBankSize) == 0)
+            if (mode.write(int(proto::kRomWindow), buffer_.get(), proto::kBankSize) != wholeBatch)
                 return fail(tr("Flash write error at ROM bank : ") + QString::number(bank));
             if (bankWrite.elapsed() > kBankWriteLimitMs)
                 return fail(tr("Time out! Please try stable burn/flash mode!"));

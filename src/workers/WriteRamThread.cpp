@@ -85,12 +85,17 @@ void WriteRamThread::write_sram()
     emit log(tr("Start checking,please wait"));
     bool same = true;
     if (verify) {
+        // A save under one bank is taken from its file before the cartridge
+        // is read back; a banked pass reads each bank back first.
+        const bool banked = fileSize >= proto::kBankSize;
         pass = sram::run_pass(this, fileSize, noBank, failure, [&](int i, int length) {
+            if (!banked && !readFile(i, fromFile, length))
+                return false;
             if (!sram::read_window(cartridge, length)) {
                 failure = tr("Read error at SRAM bank : ") + QString::number(i);
                 return false;
             }
-            if (!readFile(i, fromFile, length))
+            if (banked && !readFile(i, fromFile, length))
                 return false;
             if (std::memcmp(cartridge, fromFile, size_t(length)) != 0) {
                 emit log(tr("Check error, bolock  :") + QString::number(i * proto::kBankSize));

@@ -6,6 +6,7 @@
 #include "cart_commands.h"
 #include "cart_module.h"
 #include "discovery.h"
+#include "protocol.h"
 #include "reporting.h"
 
 #include <QString>
@@ -21,7 +22,8 @@ bool start_cartridge(Worker* worker, const QString& noReader, const QString& noI
         fail(worker, noReader);
         return false;
     }
-    if (cart_init() == 0) {
+    // A sector that reached the reader only in part is no init command.
+    if (cart_init() != proto::kSectorSize) {
         fail(worker, noInit);
         return false;
     }

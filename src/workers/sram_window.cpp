@@ -25,8 +25,8 @@ bool read_window(uint8_t* buffer, int length)
 
 bool write_window(const uint8_t* data, int length)
 {
-    const int sectors = (length - 1) / proto::kMaxWriteChunk + 1;
-    return cart_write_sram(int(proto::kSramWindow), data, length) == sectors * proto::kSectorSize;
+    return cart_write_sram(int(proto::kSramWindow), data, length)
+           == proto::batchBytes(length, proto::kMaxWriteChunk);
 }
 
 } // namespace sram

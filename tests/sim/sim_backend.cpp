@@ -88,8 +88,10 @@ int64_t Backend::writeWholeFile(const std::string& path, const void* data, size_
     if (!d || d->readOnly)
         return platform::kCannotOpen;
     accesses.append({letter, name, true});
-    if (d->reader && name == proto::kCommandFile)
-        return d->reader->writeCommandFile(data, length) ? int64_t(length) : platform::kCannotOpen;
+    if (d->reader && name == proto::kCommandFile) {
+        const int64_t stored = d->reader->writeCommandFile(data, length);
+        return stored < 0 ? platform::kCannotOpen : stored;
+    }
     d->files[name] = QByteArray(static_cast<const char*>(data), int(length));
     return int64_t(length);
 }

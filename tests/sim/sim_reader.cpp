@@ -184,10 +184,16 @@ int64_t Reader::readFile(const std::string& file, uint64_t offset, void* buffer,
 
 // ---- the command file -----------------------------------------------------
 
-bool Reader::writeCommandFile(const void* data, size_t length)
+int64_t Reader::writeCommandFile(const void* data, size_t length)
 {
     if (refuseCommandFile)
-        return false;
+        return -1;
+    if (refuseNextCommandFiles > 0) {
+        --refuseNextCommandFiles;
+        return -1;
+    }
+    if (commandFileLimit >= 0)
+        length = std::min(length, size_t(commandFileLimit));
     const QByteArray batch(static_cast<const char*>(data), int(length));
     batches.append(batch);
     flashBatch_ = false;
@@ -211,7 +217,7 @@ bool Reader::writeCommandFile(const void* data, size_t length)
         ++badSectors;  // a torn sector at the end
     if (clock)
         clock->advance(batchMs + (flashBatch_ ? flashBatchMs : 0));
-    return true;
+    return int64_t(length);
 }
 
 void Reader::run(const Command& c)

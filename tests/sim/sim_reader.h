@@ -78,8 +78,9 @@ public:
     // The file interface the simulated drive hands over.
     int64_t readFile(const std::string& file, uint64_t offset, void* buffer, size_t length,
                      bool uncached = true);
-    // False when the command file is refused (nothing carried out).
-    bool writeCommandFile(const void* data, size_t length);
+    // Bytes of the command file stored, -1 when it is refused (nothing
+    // carried out).
+    int64_t writeCommandFile(const void* data, size_t length);
 
     // What the reader serves at one cartridge address now.
     uint8_t memoryByte(uint32_t address) const;
@@ -88,6 +89,10 @@ public:
 
     // Fault settings.
     bool refuseCommandFile = false;      // CMD.CMD cannot be created
+    int refuseNextCommandFiles = 0;      // nor for the next that many writes
+    // A write of CMD.CMD stores at most this many bytes, says so, and the
+    // reader carries out the whole sectors among them.
+    int64_t commandFileLimit = -1;
     int64_t memoryReadLimit = -1;        // DUMP.ROM delivers at most this many bytes a read
     int64_t answerReadLimit = -1;        // Z-DRIVER.DMP delivers at most this many bytes a read
 
