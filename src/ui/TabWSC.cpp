@@ -132,7 +132,7 @@ void TabWSC::push_info()
         info(tr("Can not found WSC Driver."));
         return;
     }
-    if (cart_init() == 0) {
+    if (cart_init() != proto::kSectorSize) {
         info(tr("Initialize device error."));
         return;
     }
