@@ -1,6 +1,7 @@
 // This system as a test describes it to the drive view: a mount table in
 // mountinfo form, the block devices udev would describe, and the device each
-// directory is on. Needs no udev daemon and no rights to mount.
+// directory and the files below it are on. Needs no udev daemon and no
+// rights to mount.
 #pragma once
 
 #include "drive_sources.h"
@@ -11,11 +12,16 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 
 class FixtureSources : public platform::DriveSources {
 public:
@@ -33,10 +39,17 @@ public:
         devices_[makedev(major, minor)] = platform::BlockDevice{name, removable, label};
     }
 
-    // `path` shows the file system of device major:minor from now on.
-    void setDeviceOf(const QString& path, unsigned major, unsigned minor)
+    // The directory `path` shows the file system of device major:minor from
+    // now on, and so does every file below it. The directory keeps it
+    // wherever it is moved, as a file system detached from its mount point
+    // stays what it is. False when there is no such directory.
+    bool setDeviceOf(const QString& path, unsigned major, unsigned minor)
     {
-        directories_[path.toStdString()] = makedev(major, minor);
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return false;
+        directories_[{st.st_dev, st.st_ino}] = makedev(major, minor);
+        return true;
     }
 
     bool mounts(std::vector<platform::Mount>& out) override
@@ -54,27 +67,52 @@ public:
         return true;
     }
 
-    // The directory itself is opened; only its device is the described one.
-    int openDirectory(const std::string& path, dev_t& device) override
+    // The device described for the nearest directory at or above where the
+    // file is now; false when none is.
+    bool deviceOf(int fd, dev_t& device) override
     {
-        const auto it = directories_.find(path);
-        if (it == directories_.end())
-            return -1;
-        const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
-            return -1;
-        device = it->second;
+        if (beforeLook)
+            beforeLook();
+        const bool described = describedDevice(fd, device);
         if (afterLook)
-            afterLook(path);
-        return fd;
+            afterLook();
+        return described;
     }
 
-    // Runs right after a directory's device has been looked at, so a test
-    // can change the directory before whatever the look was for.
-    std::function<void(const std::string& path)> afterLook;
+    // Run right before and right after the device of a directory or file
+    // just opened is looked at, so a test can move directories about
+    // between the open and its check, or between the check and what the
+    // check was for.
+    std::function<void()> beforeLook;
+    std::function<void()> afterLook;
 
 private:
+    bool describedDevice(int fd, dev_t& device) const
+    {
+        char link[PATH_MAX];
+        const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+        const ssize_t n = ::readlink(proc.c_str(), link, sizeof link);
+        if (n <= 0 || size_t(n) >= sizeof link)
+            return false;
+        std::string path(link, size_t(n));
+        for (;;) {
+            struct stat st {};
+            if (::stat(path.c_str(), &st) == 0) {
+                const auto it = directories_.find({st.st_dev, st.st_ino});
+                if (it != directories_.end()) {
+                    device = it->second;
+                    return true;
+                }
+            }
+            const size_t slash = path.rfind('/');
+            if (slash == std::string::npos || path == "/")
+                return false;
+            path.erase(std::max<size_t>(slash, 1));
+        }
+    }
+
     QTemporaryDir dir_;
     std::map<dev_t, platform::BlockDevice> devices_;
-    std::map<std::string, dev_t> directories_;
+    // Described directories by what they are, not by their path.
+    std::map<std::pair<dev_t, ino_t>, dev_t> directories_;
 };

@@ -227,8 +227,8 @@ private slots:
     void backendRefusesPath();
     void driveGoneWhileDirectoryStays_data();
     void driveGoneWhileDirectoryStays();
-    void unmountedRightAfterTheCheck_data();
-    void unmountedRightAfterTheCheck();
+    void unmountedWhileOpening_data();
+    void unmountedWhileOpening();
 
 private:
     void buildMountFixture();
@@ -741,7 +741,7 @@ void TestLinuxBackend::driveGoneWhileDirectoryStays()
                                  + " rw - vfat /dev/sdb1 rw\n"));
     sources.addDevice(8, 2, "sda2", false);
     sources.addDevice(8, 17, "sdb1", true, "WSC");
-    sources.setDeviceOf(root, 8, 17);
+    QVERIFY(sources.setDeviceOf(root, 8, 17));
     EnvOverride env("ZARVO_DRIVES", fromVariable ? "F:removable:WSC:" + QFile::encodeName(root)
                                                  : QByteArray());
     const std::unique_ptr<platform::Backend> b = platform::makeLinuxBackend(sources);
@@ -752,7 +752,7 @@ void TestLinuxBackend::driveGoneWhileDirectoryStays()
     QCOMPARE(b->writeWholeFile(drive + "CMD.CMD", sector.constData(), 512), int64_t(512));
     QVERIFY(QFile::remove(root + "/CMD.CMD"));
     QVERIFY(writeFile(root + "/DUMP.ROM", "the computer's own file"));
-    sources.setDeviceOf(root, 8, 2);
+    QVERIFY(sources.setDeviceOf(root, 8, 2));
 
     QCOMPARE(b->writeWholeFile(drive + "CMD.CMD", sector.constData(), 512), kCannotOpen);
     platform::File* f = b->createFile(drive + "CMD.CMD");
@@ -765,22 +765,29 @@ void TestLinuxBackend::driveGoneWhileDirectoryStays()
     QCOMPARE(QDir(root).entryList(QDir::Files), QStringList{"DUMP.ROM"});
 }
 
-void TestLinuxBackend::unmountedRightAfterTheCheck_data()
+void TestLinuxBackend::unmountedWhileOpening_data()
 {
     QTest::addColumn<QString>("operation");
-    QTest::newRow("command file written") << "write";
-    QTest::newRow("file created") << "create";
-    QTest::newRow("uncached read") << "uncached";
-    QTest::newRow("cached read") << "cached";
+    QTest::addColumn<bool>("beforeTheCheck");
+    for (bool before : {true, false}) {
+        const char* moment = before ? "between the open and the check" : "right after the check";
+        QTest::addRow("command file written, %s", moment) << "write" << before;
+        QTest::addRow("file created, %s", moment) << "create" << before;
+        QTest::addRow("uncached read, %s", moment) << "uncached" << before;
+        QTest::addRow("cached read, %s", moment) << "cached" << before;
+    }
 }
 
 // The reader is unmounted (lazily, as a desktop does when it is pulled)
-// between the check that its directory still shows it and the open of a
-// file there. The mount point then shows the computer's own disk; the file
+// while a file of it is being opened: after the open of its directory or
+// file but before the check that it is the reader's, or between that check
+// and the use of what was opened. The mount point then shows the
+// computer's own disk, which holds a file of the same name; the file used
 // must be the reader's or none, never one on that disk.
-void TestLinuxBackend::unmountedRightAfterTheCheck()
+void TestLinuxBackend::unmountedWhileOpening()
 {
     QFETCH(QString, operation);
+    QFETCH(bool, beforeTheCheck);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString mountPoint = dir.filePath("mnt");
@@ -795,17 +802,17 @@ void TestLinuxBackend::unmountedRightAfterTheCheck()
                                  + " rw - vfat /dev/sdb1 rw\n"));
     sources.addDevice(8, 2, "sda2", false);
     sources.addDevice(8, 17, "sdb1", true, "WSC");
-    sources.setDeviceOf(mountPoint, 8, 17);
+    QVERIFY(sources.setDeviceOf(mountPoint, 8, 17));
     EnvOverride env("ZARVO_DRIVES", QByteArray());
     const std::unique_ptr<platform::Backend> b = platform::makeLinuxBackend(sources);
     QCOMPARE(letters(b->logicalDrives()), QString("CD"));
 
     bool unmounted = false;
-    sources.afterLook = [&](const std::string& path) {
-        if (unmounted || path != mountPoint.toStdString())
+    (beforeTheCheck ? sources.beforeLook : sources.afterLook) = [&] {
+        if (unmounted)
             return;
-        unmounted = QDir().rename(mountPoint, detached) && QDir().rename(disk, mountPoint);
-        sources.setDeviceOf(mountPoint, 8, 2);
+        unmounted = QDir().rename(mountPoint, detached) && QDir().rename(disk, mountPoint)
+                    && sources.setDeviceOf(mountPoint, 8, 2);
     };
 
     const QByteArray sector = pattern(512);

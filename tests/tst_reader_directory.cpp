@@ -246,7 +246,7 @@ void TestReaderDirectory::readerUnmountedWhileDirectoryStays()
     QCOMPARE(cart_init(), 512);
 
     QVERIFY(QFile::remove(dir_->filePath("CMD.CMD")));
-    desktop.sources.setDeviceOf(dir_->path(), 8, 2);
+    QVERIFY(desktop.sources.setDeviceOf(dir_->path(), 8, 2));
 
     uint8_t sector[512] = {};
     QCOMPARE(write_command_batch(sector, sizeof sector), 0);

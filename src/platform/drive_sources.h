@@ -1,8 +1,9 @@
 // What the drive view needs to know about this system: the mounted file
 // systems, the properties of a block device, and which device a directory
-// shows now. The program asks the system itself (libmount, libudev,
-// fstat); tests hand in fixtures, since udev's database is empty where no
-// udev daemon runs and mounting needs rights a test does not have.
+// shows now or an open file is on. The program asks the system itself
+// (libmount, libudev, fstat); tests hand in fixtures, since udev's database
+// is empty where no udev daemon runs and mounting needs rights a test does
+// not have.
 #pragma once
 
 #include <sys/types.h>
@@ -34,12 +35,17 @@ public:
     virtual bool mounts(std::vector<Mount>& out) = 0;
     // False when `device` is no block device this system knows.
     virtual bool blockDevice(dev_t device, BlockDevice& out) = 0;
+    // The device of the file system that the open file `fd` is on: where
+    // the file itself lies, whatever became of the path it was opened by.
+    // False when it cannot be looked at.
+    virtual bool deviceOf(int fd, dev_t& device) = 0;
+
     // Opens the directory `path` as a handle (O_PATH) and gives the device
     // of the file system it shows through that handle. While the handle is
     // open, that file system stays where it is: files opened relative to it
     // are on that device even when `path` is unmounted meanwhile. The caller
     // closes the handle; -1 when `path` cannot be opened or looked at.
-    virtual int openDirectory(const std::string& path, dev_t& device) = 0;
+    int openDirectory(const std::string& path, dev_t& device);
 };
 
 // This system's own sources: /proc/self/mountinfo, udev, fstat.

@@ -61,10 +61,9 @@ public:
     int64_t readFile(const std::string& path, uint64_t offset, void* buffer, size_t length,
                      bool uncached) override
     {
-        native::FdGuard root;
         native::Place file(path);
         DriveEntry drive;
-        if (!resolve(path, root, file, drive))
+        if (!resolve(path, nullptr, file, drive))
             return kCannotOpen;
         if (!uncached || !drive.hasDevice)
             return native::readFile(file, offset, buffer, length, uncached);
@@ -79,7 +78,7 @@ public:
         native::FdGuard root;
         native::Place file(path);
         DriveEntry drive;
-        if (!resolve(path, root, file, drive))
+        if (!resolve(path, &root, file, drive))
             return kCannotOpen;
         return native::writeWholeFile(file, data, length);
     }
@@ -89,7 +88,7 @@ public:
         native::FdGuard root;
         native::Place file(path);
         DriveEntry drive;
-        if (!resolve(path, root, file, drive))
+        if (!resolve(path, &root, file, drive))
             return nullptr;
         return native::createFile(file);
     }
@@ -126,29 +125,41 @@ private:
     // between the two cannot send the file elsewhere.
     int openDriveRoot(const DriveEntry& drive)
     {
-        if (!drive.hasDevice)
-            return -1;
         dev_t now = 0;
         native::FdGuard root(sources_.openDirectory(drive.root, now));
         return root.get() >= 0 && now == drive.device ? root.release() : -1;
     }
 
-    // Drive paths map to a name inside the drive's directory, which `root`
-    // then holds open; anything else is a path of this system already
-    // (`file` and `drive` then stay as they were).
-    bool resolve(const std::string& path, native::FdGuard& root, native::Place& file,
+    // Drive paths map to a name inside the drive's directory; anything else
+    // is a path of this system already (`file` and `drive` then stay as
+    // they were). With `root`, for a create or write, the name is placed in
+    // the directory that `root` then holds open: a check after the open
+    // would come too late, the file would already exist on the wrong disk.
+    // Without `root`, for a read, which creates nothing, the file is opened
+    // by its path and taken only when it lies on the drive's device; this
+    // spares opening and closing the directory on every read, and a stale
+    // file left in the mount point of a drive that went is never read.
+    bool resolve(const std::string& path, native::FdGuard* root, native::Place& file,
                  DriveEntry& drive)
     {
         char letter = 0;
         std::string rest;
         if (!splitDrivePath(path, letter, rest))
             return true;
-        if (!lookup(letter, drive) || !staysInsideRoot(rest))
+        if (!lookup(letter, drive) || !drive.hasDevice || !staysInsideRoot(rest))
             return false;
-        root.reset(openDriveRoot(drive));
-        if (root.get() < 0)
+        const std::string name = rest.empty() ? "." : rest;
+        if (!root) {
+            file = native::Place(drive.root + "/" + name, [this, device = drive.device](int fd) {
+                dev_t now = 0;
+                return sources_.deviceOf(fd, now) && now == device;
+            });
+            return true;
+        }
+        root->reset(openDriveRoot(drive));
+        if (root->get() < 0)
             return false;
-        file = native::Place(root.get(), rest.empty() ? "." : rest);
+        file = native::Place(root->get(), name);
         return true;
     }
 

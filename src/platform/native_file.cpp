@@ -46,6 +46,12 @@ int openRetrying(const Place& file, int flags, mode_t mode = 0)
     do {
         fd = ::openat(file.directory, file.name.c_str(), flags | file.openFlags, mode);
     } while (fd < 0 && errno == EINTR);
+    if (fd >= 0 && file.check && !file.check(fd)) {
+        ::close(fd);
+        // Not EINVAL, which would pass for a file system refusing O_DIRECT.
+        errno = ENXIO;
+        return -1;
+    }
     return fd;
 }
 

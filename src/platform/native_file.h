@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -27,21 +28,31 @@ private:
     int fd_;
 };
 
-// Where a file is opened: a path of this system as it stands, or a name
-// inside a directory held open.
+// Where a file is opened: a path of this system as it stands, a name
+// inside a directory held open, or a path whose file is taken only once
+// opened and found to be the right one.
 struct Place {
+    // Given a file opened here; false rejects it, and the open fails.
+    using Check = std::function<bool(int fd)>;
+
     // Not explicit: wherever a place is asked for, a plain path will do.
     Place(std::string path) : name(std::move(path)) {}
-    // Inside a drive, a symbolic link as the file itself is not followed:
-    // it could lead off the drive.
+    // Inside a drive, held open as a directory or named by a path whose
+    // file counts only once `check` accepts it, a symbolic link as the file
+    // itself is not followed: it could lead off the drive.
     Place(int directory, std::string name)
         : directory(directory), name(std::move(name)), openFlags(O_NOFOLLOW)
+    {
+    }
+    Place(std::string path, Check check)
+        : name(std::move(path)), openFlags(O_NOFOLLOW), check(std::move(check))
     {
     }
 
     int directory = AT_FDCWD;
     std::string name;
     int openFlags = 0;  // added to every open of the file
+    Check check;        // run on every file opened here, when set
 };
 
 // What reads past the file cache must be aligned to on one device: file

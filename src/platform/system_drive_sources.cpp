@@ -21,22 +21,29 @@ public:
         return udevBlockDevice(device, out);
     }
 
-    int openDirectory(const std::string& path, dev_t& device) override
+    bool deviceOf(int fd, dev_t& device) override
     {
-        const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
-            return -1;
         struct stat st {};
-        if (::fstat(fd, &st) != 0) {
-            ::close(fd);
-            return -1;
-        }
+        if (::fstat(fd, &st) != 0)
+            return false;
         device = st.st_dev;
-        return fd;
+        return true;
     }
 };
 
 } // namespace
+
+int DriveSources::openDirectory(const std::string& path, dev_t& device)
+{
+    const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (!deviceOf(fd, device)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 DriveSources& systemDriveSources()
 {
