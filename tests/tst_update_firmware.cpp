@@ -419,18 +419,24 @@ void TestUpdateFirmware::failedPageThenASecondRun()
     QCOMPARE(imageNow(), storedImage());
 }
 
-// A drive bootloader that cannot be told to start the update is sent no
-// page: one failure verdict, the pages as they were.
+// A drive bootloader that will not start the update is sent no page
+// command: one failure verdict, the pages as they were. It refuses the
+// update-init alone, so any later command would have reached it.
 void TestUpdateFirmware::refusedUpdateInitTouchesNoPage()
 {
     Update u;
     const QByteArray before = transferForm();
     u.inBootloader(before);
-    u.r.reader.refuseCommandFile = true;
+    u.r.reader.refuseUpdateInit = true;
 
     QCOMPARE(u.run(), (QStringList{kStart, "log:Device: BOOT_WSC_V2_400", "log:Start update firmware.",
                                    "log:Update init error."}
                        + kFailureEnd));
+    QCOMPARE(u.r.reader.updateInits, 0);
+    QCOMPARE(u.r.reader.refusedBatches.size(), 1);
+    QCOMPARE(uint8_t(u.r.reader.refusedBatches[0][proto::kOffCommand]), boot::kCmdUpdateInit);
+    for (uint8_t cmd : {boot::kCmdErasePage, boot::kCmdPageCrc, boot::kCmdWrite})
+        QVERIFY2(u.r.reader.commandsOf(proto::kClassReader, cmd).isEmpty(), qPrintable(QString::number(cmd)));
     QCOMPARE(flashContent(u.r.reader), before);
     QVERIFY(u.clock.sleeps().isEmpty());
     QCOMPARE(imageNow(), storedImage());

@@ -48,6 +48,21 @@ bool Reader::runBootCommand(const Command& c)
     return false;
 }
 
+// The host learns of the update-init command only whether its command file
+// was taken, so a bootloader that will not start the update leaves the file
+// untaken; it takes every other one.
+bool Reader::refusesUpdate(const QByteArray& batch) const
+{
+    if (!refuseUpdateInit || mode_ != Mode::Bootloader)
+        return false;
+    for (int at = 0; at + proto::kSectorSize <= batch.size(); at += proto::kSectorSize) {
+        Command c;
+        if (decode(batch, at, c) && c.cls == proto::kClassReader && c.cmd == boot::kCmdUpdateInit)
+            return true;
+    }
+    return false;
+}
+
 void Reader::onBootErase(const Command& c)
 {
     if (!programFlash.erase(c.address))
