@@ -71,6 +71,24 @@ QStringList pageLoopEvents(const QList<int>& written)
     return out;
 }
 
+// What happened around the restart, each with the test clock's time: the
+// progress reports and the looks for the reader on the bus.
+struct Timeline {
+    QStringList events;
+    QList<int64_t> times;
+};
+
+// The reports of the 20-second wait, with their times from the first one:
+// 0 and 1 of 20 at once, each further second's report a second later, the
+// last second after the report 20 of 20.
+QStringList restartWaitTimes()
+{
+    QStringList out{"progress:0/20 at 0"};
+    for (int s = 1; s <= 20; ++s)
+        out << QString("progress:%1/20 at %2").arg(s).arg((s - 1) * 1000);
+    return out;
+}
+
 QStringList restartWaitEvents()
 {
     QStringList out{"log:Reboot to bootloader mode, please wait..."};
@@ -214,14 +232,35 @@ void TestUpdateFirmware::updateFromTheApplication()
 {
     QFETCH(bool, overHid);
     QFETCH(QByteArray, name);
+    Timeline timeline;  // the worker's thread writes it until the verdict
     Update u(overHid);
     u.inApplication(name);
+    QObject::connect(&u.worker, &UpFWThread::set_progress, [&](int ile, int max) {
+        timeline.events << QString("progress:%1/%2").arg(ile).arg(max);
+        timeline.times << u.clock.time();
+    });
+    u.r.reader.onBusLook = [&] {
+        timeline.events << "bus";
+        timeline.times << u.clock.time();
+    };
 
     const QList<int> all = countDown(19, 0);
     QCOMPARE(u.run(), (QStringList{kStart, "log:Device: " + QString(name)} + restartWaitEvents()
                        + QStringList{"log:Start update firmware.", "log:Updating..."}
                        + pageLoopEvents(all) + kSuccessfulEnd));
     QCOMPARE(u.clock.sleeps(), waitSleeps());
+    // Nobody looks for the reader while it restarts; the second probe comes
+    // once the last second has passed.
+    const int first = timeline.events.indexOf("progress:0/20");
+    QVERIFY(first >= 0 && first + 21 < timeline.events.size());
+    const int64_t t0 = timeline.times[first];
+    QStringList wait;
+    for (int i = first; i < first + 21; ++i)
+        wait << QString("%1 at %2").arg(timeline.events[i]).arg(timeline.times[i] - t0);
+    QCOMPARE(wait, restartWaitTimes());
+    QCOMPARE(timeline.events[first + 21], QString("bus"));
+    QVERIFY2(timeline.times[first + 21] >= t0 + 20000,
+             qPrintable(QString::number(timeline.times[first + 21] - t0)));
     QCOMPARE(flashContent(u.r.reader), transferForm());
     QCOMPARE(u.r.reader.mode(), Mode::Application);
     QCOMPARE(u.r.reader.restarts, 2);

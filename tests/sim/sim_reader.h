@@ -130,6 +130,9 @@ public:
     Faces bootloaderFaces;
     BootFlash programFlash;
 
+    // Called on the looking thread at each look at the bus for the reader,
+    // for its drive or its HID face.
+    std::function<void()> onBusLook;
     // Whether the reader shows a drive now (no look at the bus).
     bool showsDrive() const;
     // One look at the bus for its drive; counts down an absence.
@@ -204,6 +207,7 @@ private:
     void onRestartConfirm(const Command& c);
     void restart(Mode into);
     const Faces& faces() const;
+    bool onBus();
     QByteArray runningName() const;
 
     using HidHandler = QList<QByteArray> (Reader::*)(const QByteArray&);

@@ -129,20 +129,24 @@ bool Reader::showsDrive() const
 
 bool Reader::onDriveBus()
 {
-    if (absentPolls > 0) {
-        --absentPolls;
-        return false;
-    }
-    return faces().drive;
+    return onBus() && faces().drive;
 }
 
 bool Reader::onHidBus()
 {
+    return onBus() && faces().hid;
+}
+
+// One look at the bus: false while an absence lasts.
+bool Reader::onBus()
+{
+    if (onBusLook)
+        onBusLook();
     if (absentPolls > 0) {
         --absentPolls;
         return false;
     }
-    return faces().hid;
+    return true;
 }
 
 } // namespace sim
