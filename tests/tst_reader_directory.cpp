@@ -132,8 +132,12 @@ void TestReaderDirectory::discoveryAndCommands()
     QCOMPARE(tail.left(1000), memory_.right(1000));
 }
 
+// The drives are the test's own (ZARVO_DRIVES); no HID device of this
+// machine may answer the worker either.
 void TestReaderDirectory::dump()
 {
+    sim::Hid noHid;
+    sim::HidInstalled hid(noHid);
     ReadROMThread worker;
     SignalRecorder recorder(&worker, &ReadROMThread::log);
     worker.fileName = dir_->filePath("game.ws");

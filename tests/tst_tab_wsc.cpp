@@ -9,6 +9,7 @@
 #include "UpFWThread.h"
 #include "WriteFlashThread.h"
 #include "WriteRamThread.h"
+#include "sim_backend.h"
 
 #include <QProgressBar>
 #include <QPushButton>
@@ -211,15 +212,25 @@ void TestTabWSC::cancelRaisesOnlyTheCartridgeWorkers()
     QVERIFY(inState(t, false));  // a click changes no button by itself
 }
 
+// Built with no firmware, the update that the click starts refuses at once,
+// before it looks for the reader; the simulated one is there all the same,
+// so that the click can never reach a reader on this machine.
 void TestTabWSC::updateButtonStartsTheFirmwareUpdate()
 {
+    sim::ReaderOnDrive r;
+    r.reader.setDeviceName("WSC_PCB02_FW303");
     TabWSC t;
     QTest::mouseClick(t.updateButton, Qt::LeftButton);
     QVERIFY(inState(t, false));  // busy until the update's verdict
     QTRY_VERIFY_WITH_TIMEOUT(inState(t, true), 30000);
     QVERIFY(t.fwThread->wait(30000));
-    const QStringList lines = logLines(t.console);
-    QCOMPARE(lines.mid(lines.size() - 3), kSeparator);
+    QCOMPARE(logLines(t.console),
+             (QStringList{"Zarvo Driver Series for WS/WSC 1.0 started.",
+                          "This build carries no reader firmware, so it cannot update the reader.",
+                          ">Operation failure."}
+              + kSeparator));
+    QVERIFY(r.backend.accesses.isEmpty());
+    QCOMPARE(r.hid.enumerations, 0);
 }
 
 void TestTabWSC::appendFollowsOnlyAViewAtTheBottom()

@@ -71,6 +71,24 @@ QStringList pageLoopEvents(const QList<int>& written)
     return out;
 }
 
+// What happened around the restart, each with the test clock's time: the
+// progress reports and the looks for the reader on the bus.
+struct Timeline {
+    QStringList events;
+    QList<int64_t> times;
+};
+
+// The reports of the 20-second wait, with their times from the first one:
+// 0 and 1 of 20 at once, each further second's report a second later, the
+// last second after the report 20 of 20.
+QStringList restartWaitTimes()
+{
+    QStringList out{"progress:0/20 at 0"};
+    for (int s = 1; s <= 20; ++s)
+        out << QString("progress:%1/20 at %2").arg(s).arg((s - 1) * 1000);
+    return out;
+}
+
 QStringList restartWaitEvents()
 {
     QStringList out{"log:Reboot to bootloader mode, please wait..."};
@@ -214,14 +232,35 @@ void TestUpdateFirmware::updateFromTheApplication()
 {
     QFETCH(bool, overHid);
     QFETCH(QByteArray, name);
+    Timeline timeline;  // the worker's thread writes it until the verdict
     Update u(overHid);
     u.inApplication(name);
+    QObject::connect(&u.worker, &UpFWThread::set_progress, [&](int ile, int max) {
+        timeline.events << QString("progress:%1/%2").arg(ile).arg(max);
+        timeline.times << u.clock.time();
+    });
+    u.r.reader.onBusLook = [&] {
+        timeline.events << "bus";
+        timeline.times << u.clock.time();
+    };
 
     const QList<int> all = countDown(19, 0);
     QCOMPARE(u.run(), (QStringList{kStart, "log:Device: " + QString(name)} + restartWaitEvents()
                        + QStringList{"log:Start update firmware.", "log:Updating..."}
                        + pageLoopEvents(all) + kSuccessfulEnd));
     QCOMPARE(u.clock.sleeps(), waitSleeps());
+    // Nobody looks for the reader while it restarts; the second probe comes
+    // once the last second has passed.
+    const int first = timeline.events.indexOf("progress:0/20");
+    QVERIFY(first >= 0 && first + 21 < timeline.events.size());
+    const int64_t t0 = timeline.times[first];
+    QStringList wait;
+    for (int i = first; i < first + 21; ++i)
+        wait << QString("%1 at %2").arg(timeline.events[i]).arg(timeline.times[i] - t0);
+    QCOMPARE(wait, restartWaitTimes());
+    QCOMPARE(timeline.events[first + 21], QString("bus"));
+    QVERIFY2(timeline.times[first + 21] >= t0 + 20000,
+             qPrintable(QString::number(timeline.times[first + 21] - t0)));
     QCOMPARE(flashContent(u.r.reader), transferForm());
     QCOMPARE(u.r.reader.mode(), Mode::Application);
     QCOMPARE(u.r.reader.restarts, 2);
@@ -419,18 +458,24 @@ void TestUpdateFirmware::failedPageThenASecondRun()
     QCOMPARE(imageNow(), storedImage());
 }
 
-// A drive bootloader that cannot be told to start the update is sent no
-// page: one failure verdict, the pages as they were.
+// A drive bootloader that will not start the update is sent no page
+// command: one failure verdict, the pages as they were. It refuses the
+// update-init alone, so any later command would have reached it.
 void TestUpdateFirmware::refusedUpdateInitTouchesNoPage()
 {
     Update u;
     const QByteArray before = transferForm();
     u.inBootloader(before);
-    u.r.reader.refuseCommandFile = true;
+    u.r.reader.refuseUpdateInit = true;
 
     QCOMPARE(u.run(), (QStringList{kStart, "log:Device: BOOT_WSC_V2_400", "log:Start update firmware.",
                                    "log:Update init error."}
                        + kFailureEnd));
+    QCOMPARE(u.r.reader.updateInits, 0);
+    QCOMPARE(u.r.reader.refusedBatches.size(), 1);
+    QCOMPARE(uint8_t(u.r.reader.refusedBatches[0][proto::kOffCommand]), boot::kCmdUpdateInit);
+    for (uint8_t cmd : {boot::kCmdErasePage, boot::kCmdPageCrc, boot::kCmdWrite})
+        QVERIFY2(u.r.reader.commandsOf(proto::kClassReader, cmd).isEmpty(), qPrintable(QString::number(cmd)));
     QCOMPARE(flashContent(u.r.reader), before);
     QVERIFY(u.clock.sleeps().isEmpty());
     QCOMPARE(imageNow(), storedImage());

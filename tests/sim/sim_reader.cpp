@@ -184,12 +184,31 @@ int64_t Reader::readFile(const std::string& file, uint64_t offset, void* buffer,
 
 // ---- the command file -----------------------------------------------------
 
+bool Reader::decode(const QByteArray& batch, int at, Command& c)
+{
+    const auto* s = reinterpret_cast<const uint8_t*>(batch.constData()) + at;
+    const uint16_t crc = uint16_t(s[proto::kOffCrcHigh] << 8 | s[proto::kOffCrcLow]);
+    if (s[proto::kOffMagic] != proto::kSectorMagic || crc != sectorCrc(s))
+        return false;
+    c.cls = s[proto::kOffClass];
+    c.cmd = s[proto::kOffCommand];
+    std::memcpy(&c.address, s + proto::kOffAddress, 4);  // little-endian host
+    c.count = uint16_t(s[proto::kOffCount] | s[proto::kOffCount + 1] << 8);
+    c.value = uint16_t(s[proto::kOffData] | s[proto::kOffData + 1] << 8);
+    c.sector = QByteArray(reinterpret_cast<const char*>(s), proto::kSectorSize);
+    return true;
+}
+
 int64_t Reader::writeCommandFile(const void* data, size_t length)
 {
-    if (refuseCommandFile)
+    const QByteArray whole(static_cast<const char*>(data), int(length));
+    if (refuseCommandFile || refusesUpdate(whole)) {
+        refusedBatches.append(whole);
         return -1;
+    }
     if (refuseNextCommandFiles > 0) {
         --refuseNextCommandFiles;
+        refusedBatches.append(whole);
         return -1;
     }
     if (commandFileLimit >= 0)
@@ -197,21 +216,12 @@ int64_t Reader::writeCommandFile(const void* data, size_t length)
     const QByteArray batch(static_cast<const char*>(data), int(length));
     batches.append(batch);
     flashBatch_ = false;
-    for (size_t at = 0; at + proto::kSectorSize <= length; at += proto::kSectorSize) {
-        const auto* s = reinterpret_cast<const uint8_t*>(batch.constData()) + at;
-        const uint16_t crc = uint16_t(s[proto::kOffCrcHigh] << 8 | s[proto::kOffCrcLow]);
-        if (s[proto::kOffMagic] != proto::kSectorMagic || crc != sectorCrc(s)) {
-            ++badSectors;
-            continue;
-        }
+    for (int at = 0; at + proto::kSectorSize <= batch.size(); at += proto::kSectorSize) {
         Command c;
-        c.cls = s[proto::kOffClass];
-        c.cmd = s[proto::kOffCommand];
-        std::memcpy(&c.address, s + proto::kOffAddress, 4);  // little-endian host
-        c.count = uint16_t(s[proto::kOffCount] | s[proto::kOffCount + 1] << 8);
-        c.value = uint16_t(s[proto::kOffData] | s[proto::kOffData + 1] << 8);
-        c.sector = QByteArray(reinterpret_cast<const char*>(s), proto::kSectorSize);
-        run(c);
+        if (decode(batch, at, c))
+            run(c);
+        else
+            ++badSectors;
     }
     if (length % proto::kSectorSize)
         ++badSectors;  // a torn sector at the end

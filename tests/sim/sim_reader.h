@@ -108,6 +108,7 @@ public:
 
     // What reached the reader.
     QList<QByteArray> batches;
+    QList<QByteArray> refusedBatches;    // command files not taken, as they were written
     QList<Command> commands;
     QList<ReadRequest> reads;
     int badSectors = 0;
@@ -134,6 +135,9 @@ public:
     Faces bootloaderFaces;
     BootFlash programFlash;
 
+    // Called on the looking thread at each look at the bus for the reader,
+    // for its drive or its HID face.
+    std::function<void()> onBusLook;
     // Whether the reader shows a drive now (no look at the bus).
     bool showsDrive() const;
     // One look at the bus for its drive; counts down an absence.
@@ -145,6 +149,9 @@ public:
     int absentPollsAfterRestart = 0;  // looks at the bus that miss the reader after a restart
     int absentPolls = 0;              // such looks still to come
     bool bootloaderBroken = false;    // a restart into the bootloader starts the application
+    // The bootloader will not start an update: it does not take a command
+    // file that holds the update-init command, and carries out none of it.
+    bool refuseUpdateInit = false;
 
     // What reached the reader.
     QList<QByteArray> hidRequests;    // every HID request payload, in order
@@ -161,6 +168,8 @@ private:
     };
     static const HandlerRow kHandlers[];
 
+    // The command of a good sector of `batch` at `at`; false for a bad one.
+    static bool decode(const QByteArray& batch, int at, Command& c);
     void run(const Command& c);
     void onInit(const Command& c);
     void onReadMemory(const Command& c);
@@ -194,6 +203,7 @@ private:
     // The bootloader on both faces.
     static const HandlerRow kBootHandlers[];
     bool runBootCommand(const Command& c);
+    bool refusesUpdate(const QByteArray& batch) const;
     void onBootErase(const Command& c);
     void onBootPageCrc(const Command& c);
     void onBootWrite(const Command& c);
@@ -202,6 +212,7 @@ private:
     void onRestartConfirm(const Command& c);
     void restart(Mode into);
     const Faces& faces() const;
+    bool onBus();
     QByteArray runningName() const;
 
     using HidHandler = QList<QByteArray> (Reader::*)(const QByteArray&);

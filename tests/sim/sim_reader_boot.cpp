@@ -48,6 +48,21 @@ bool Reader::runBootCommand(const Command& c)
     return false;
 }
 
+// The host learns of the update-init command only whether its command file
+// was taken, so a bootloader that will not start the update leaves the file
+// untaken; it takes every other one.
+bool Reader::refusesUpdate(const QByteArray& batch) const
+{
+    if (!refuseUpdateInit || mode_ != Mode::Bootloader)
+        return false;
+    for (int at = 0; at + proto::kSectorSize <= batch.size(); at += proto::kSectorSize) {
+        Command c;
+        if (decode(batch, at, c) && c.cls == proto::kClassReader && c.cmd == boot::kCmdUpdateInit)
+            return true;
+    }
+    return false;
+}
+
 void Reader::onBootErase(const Command& c)
 {
     if (!programFlash.erase(c.address))
@@ -114,20 +129,24 @@ bool Reader::showsDrive() const
 
 bool Reader::onDriveBus()
 {
-    if (absentPolls > 0) {
-        --absentPolls;
-        return false;
-    }
-    return faces().drive;
+    return onBus() && faces().drive;
 }
 
 bool Reader::onHidBus()
 {
+    return onBus() && faces().hid;
+}
+
+// One look at the bus: false while an absence lasts.
+bool Reader::onBus()
+{
+    if (onBusLook)
+        onBusLook();
     if (absentPolls > 0) {
         --absentPolls;
         return false;
     }
-    return faces().hid;
+    return true;
 }
 
 } // namespace sim
