@@ -7,6 +7,7 @@
 #include "WriteFlashThread.h"
 #include "devicelink.h"
 #include "file_dialog.h"
+#include "kept_reader.h"
 #include "log_view.h"
 #include "sim_backend.h"
 
@@ -37,9 +38,7 @@ QByteArray imageOf(int banks)
     return image;
 }
 
-struct Window {
-    sim::ReaderOnDrive r;
-    QTemporaryDir dir;
+struct Window : KeptReader {
     TabWSC t;
     Window()
     {
@@ -48,7 +47,7 @@ struct Window {
         r.reader.setFlashChip(0x20, 0xED);
     }
     // FLASH is the only operation these tests start.
-    ~Window() { t.flashThread->wait(120000); }
+    ~Window() { freeOnceEnded(parts, {t.flashThread}, 120000); }
     bool writeFile(const QString& path, const QByteArray& data)
     {
         QFile f(path);

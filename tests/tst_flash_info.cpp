@@ -135,7 +135,12 @@ private slots:
     void simulatedChipNeedsTheWholeEntry();
     void parseHeader_data();
     void parseHeader();
-    void tablesFitTheirUsers();
+    void chipsFitTheProgramming_data();
+    void chipsFitTheProgramming();
+    void romSizesAreWholeBanks_data();
+    void romSizesAreWholeBanks();
+    void savesGoBackToTheirMemory_data();
+    void savesGoBackToTheirMemory();
 };
 
 void TestFlashInfo::detectFlash_data()
@@ -364,50 +369,77 @@ void TestFlashInfo::parseHeader()
     }
 }
 
-// Each row must be reachable through its decoder and fit what the rest of the
-// system does with it.
-void TestFlashInfo::tablesFitTheirUsers()
+void TestFlashInfo::chipsFitTheProgramming_data()
 {
-    for (const FlashChipRow& row : kFlashChips) {
-        const QString name = QString("chip %1 %2").arg(row.makerId, 2, 16).arg(row.deviceId, 2, 16);
-        QByteArray first8(8, '\0');
-        first8[0] = first8[4] = char(row.makerId);
-        first8[2] = first8[6] = char(row.deviceId);
-        const QByteArray block = repeatedId(first8);
-        FlashInfo info = untouchedFlashInfo(false);
-        const auto* bytes = reinterpret_cast<const uint8_t*>(block.constData());
-        QVERIFY2(decode_flash_id(bytes, block.size(), &info) == 1,
-                 qPrintable(name + " is not taken for a chip"));
-        QVERIFY2(info.size == row.size && info.speedClass == row.speedClass,
-                 qPrintable(name + " decodes as another row"));
-        // The programming writes whole banks into the top of the 16 MB space.
-        QVERIFY2(wholeBanksOfTheSpace(row.size), qPrintable(name + " is no whole number of banks"));
-        QVERIFY2(row.speedClass >= kFlashSpeedLow && row.speedClass <= kFlashSpeedFast,
-                 qPrintable(name + " has no write mode"));
-    }
+    QTest::addColumn<int>("maker");
+    QTest::addColumn<int>("device");
+    QTest::newRow("20 CA") << 0x20 << 0xCA;
+    QTest::newRow("20 CB") << 0x20 << 0xCB;
+    QTest::newRow("20 ED") << 0x20 << 0xED;
+    QTest::newRow("20 FD") << 0x20 << 0xFD;
+    QTest::newRow("01 7E") << 0x01 << 0x7E;
+    QTest::newRow("04 0C") << 0x04 << 0x0C;
+}
 
-    for (const RomSizeRow& row : kRomSizes) {
-        const QString name = QString("ROM code %1").arg(row.code, 2, 16);
-        const GameInfo info = parseFooterWith(proto::kFooterRomSizeOffset, row.code);
-        QVERIFY2(info.romSize == row.romSize, qPrintable(name + " decodes as another row"));
-        // The dump refuses sizes the bank register cannot reach.
-        QVERIFY2(wholeBanksOfTheSpace(row.romSize),
-                 qPrintable(name + " is no whole number of banks"));
-    }
+// Every known chip must be one the programming can fill.
+void TestFlashInfo::chipsFitTheProgramming()
+{
+    QFETCH(int, maker);
+    QFETCH(int, device);
+    QByteArray first8(8, '\0');
+    first8[0] = first8[4] = char(maker);
+    first8[2] = first8[6] = char(device);
+    const QByteArray block = repeatedId(first8);
+    FlashInfo info = untouchedFlashInfo(false);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(block.constData());
+    QCOMPARE(decode_flash_id(bytes, block.size(), &info), 1);
+    // The programming writes whole banks into the top of the 16 MB space.
+    QVERIFY2(wholeBanksOfTheSpace(info.size), qPrintable(QString::number(info.size)));
+    QVERIFY2(info.speedClass >= kFlashSpeedLow && info.speedClass <= kFlashSpeedFast,
+             "no write mode for this speed class");
+}
 
-    for (const SaveCodeRow& row : kSaveCodes) {
-        const QString name = QString("save code %1").arg(row.code, 2, 16);
-        const GameInfo info = parseFooterWith(proto::kFooterSaveOffset, row.code);
-        QVERIFY2(info.ramSize == row.ramSize && info.ramType == row.ramType,
-                 qPrintable(name + " decodes as another row"));
-        // A save read from the cartridge must go back to the same memory.
-        if (row.ramType == kSaveEeprom)
-            QVERIFY2(row.ramSize <= kLargestEepromImage,
-                     qPrintable(name + " would be written back as SRAM"));
-        else
-            QVERIFY2(row.ramType == kSaveSram && row.ramSize > kLargestEepromImage,
-                     qPrintable(name + " would be written back as EEPROM"));
-    }
+void TestFlashInfo::romSizesAreWholeBanks_data()
+{
+    QTest::addColumn<int>("code");
+    for (int code = 0x00; code <= 0x09; ++code)
+        QTest::addRow("ROM code %02X", code) << code;
+}
+
+// The dump refuses sizes the bank register cannot reach.
+void TestFlashInfo::romSizesAreWholeBanks()
+{
+    QFETCH(int, code);
+    const GameInfo info = parseFooterWith(proto::kFooterRomSizeOffset, uint8_t(code));
+    QVERIFY2(wholeBanksOfTheSpace(info.romSize), qPrintable(QString::number(info.romSize)));
+}
+
+void TestFlashInfo::savesGoBackToTheirMemory_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("ramType");
+    QTest::newRow("save code 01") << 0x01 << int(kSaveSram);
+    QTest::newRow("save code 02") << 0x02 << int(kSaveSram);
+    QTest::newRow("save code 03") << 0x03 << int(kSaveSram);
+    QTest::newRow("save code 04") << 0x04 << int(kSaveSram);
+    QTest::newRow("save code 05") << 0x05 << int(kSaveSram);
+    QTest::newRow("save code 10") << 0x10 << int(kSaveEeprom);
+    QTest::newRow("save code 20") << 0x20 << int(kSaveEeprom);
+    QTest::newRow("save code 50") << 0x50 << int(kSaveEeprom);
+}
+
+// A save read from the cartridge must be written back to the same memory,
+// which the save write picks by the file's size.
+void TestFlashInfo::savesGoBackToTheirMemory()
+{
+    QFETCH(int, code);
+    const GameInfo info = parseFooterWith(proto::kFooterSaveOffset, uint8_t(code));
+    QTEST(info.ramType, "ramType");
+    QVERIFY2(info.ramSize > 0, "no save memory");
+    if (info.ramType == kSaveEeprom)
+        QVERIFY2(info.ramSize <= kLargestEepromImage, "would be written back as SRAM");
+    else
+        QVERIFY2(info.ramSize > kLargestEepromImage, "would be written back as EEPROM");
 }
 
 QTEST_GUILESS_MAIN(TestFlashInfo)

@@ -11,6 +11,7 @@
 #include "devicelink.h"
 #include "file_dialog.h"
 #include "gate.h"
+#include "kept_reader.h"
 #include "log_view.h"
 #include "sim_backend.h"
 
@@ -92,9 +93,7 @@ bool makeFile(const QString& path, qint64 size)
 }
 
 // The reader with an 8-bank cartridge, and a tab to drive it.
-struct Window {
-    sim::ReaderOnDrive r;
-    QTemporaryDir dir;
+struct Window : KeptReader {
     TabWSC t;
     Window()
     {
@@ -103,10 +102,7 @@ struct Window {
     }
     ~Window()
     {
-        for (QThread* w : {static_cast<QThread*>(t.romThread), static_cast<QThread*>(t.ramThread),
-                           static_cast<QThread*>(t.writeRamThread), static_cast<QThread*>(t.flashThread),
-                           static_cast<QThread*>(t.fwThread)})
-            w->wait(60000);
+        freeOnceEnded(parts, {t.romThread, t.ramThread, t.writeRamThread, t.flashThread, t.fwThread});
     }
     QString path(const QString& name) const { return dir.filePath(name); }
     void click(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }

@@ -4,6 +4,7 @@
 #include "signal_recorder.h"
 #include "sim_backend.h"
 #include "worker_checks.h"
+#include "worker_end.h"
 
 #include <QtTest>
 
@@ -27,19 +28,27 @@ QByteArray expectedImage(const QByteArray& rom, int romSize)
 }
 
 struct DumpRun {
-    sim::ReaderOnDrive r;
-    ReadROMThread worker;
-    SignalRecorder recorder{&worker, &ReadROMThread::log};
-    QTemporaryDir dir;
+    struct Parts {
+        explicit Parts(const std::string& label) : r('F', label) {}
+        sim::ReaderOnDrive r;
+        ReadROMThread worker;
+        SignalRecorder recorder{&worker, &ReadROMThread::log};
+        QTemporaryDir dir;
+    };
+    std::unique_ptr<Parts> parts;
+    sim::ReaderOnDrive& r = parts->r;
+    ReadROMThread& worker = parts->worker;
+    SignalRecorder& recorder = parts->recorder;
+    QTemporaryDir& dir = parts->dir;
 
     DumpRun(int cartridgeBanks, const std::string& label = "WSC_READER",
             const QByteArray& firmware = "WSC_FIRMWARE")
-        : r('F', label)
+        : parts(std::make_unique<Parts>(label))
     {
         r.reader.setRom(sim::Reader::patternRom(cartridgeBanks));
         r.reader.setFirmwareName(firmware);
     }
-    ~DumpRun() { worker.wait(); }
+    ~DumpRun() { freeOnceEnded(parts, {&worker}); }
 
     QString path(const QString& name = "game.wsc") const { return dir.filePath(name); }
 

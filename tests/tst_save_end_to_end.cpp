@@ -8,6 +8,7 @@
 #include "WriteRamThread.h"
 #include "devicelink.h"
 #include "file_dialog.h"
+#include "kept_reader.h"
 #include "log_view.h"
 #include "sim_backend.h"
 
@@ -58,15 +59,9 @@ QStringList logOf(const TabWSC& t)
     return lines;
 }
 
-struct Window {
-    sim::ReaderOnDrive r;
-    QTemporaryDir dir;
+struct Window : KeptReader {
     TabWSC t;
-    ~Window()
-    {
-        t.ramThread->wait(60000);
-        t.writeRamThread->wait(60000);
-    }
+    ~Window() { freeOnceEnded(parts, {t.ramThread, t.writeRamThread}); }
     QString path(const QString& name) const { return dir.filePath(name); }
     void click(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 };

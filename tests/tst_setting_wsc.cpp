@@ -19,15 +19,6 @@ QStringList items(const QComboBox* box)
     return out;
 }
 
-template <std::size_t N>
-QStringList names(const std::array<SizeEntry, N>& table)
-{
-    QStringList out;
-    for (const SizeEntry& row : table)
-        out << QString::fromLatin1(row.name);
-    return out;
-}
-
 // What QComboBox does when the user picks an item, current or not.
 void choose(QComboBox* box, int index)
 {
@@ -44,12 +35,36 @@ QComboBox* boxNamed(SettingWSC& s, const QString& name)
     return nullptr;
 }
 
+// The field that a choice in box `name` sets.
+const int* fieldOf(const SettingWSC& s, const QString& name)
+{
+    if (name == "rom") return &s.romSize;
+    if (name == "type") return &s.ramType;
+    if (name == "size") return &s.ramSize;
+    if (name == "burn") return &s.flaType;
+    return nullptr;
+}
+
+// Picks items as "box:index" steps, in order; false at a step naming no box.
+bool chooseSteps(SettingWSC& s, const QString& steps)
+{
+    for (const QString& step : steps.split(' ', Qt::SkipEmptyParts)) {
+        const QStringList part = step.split(':');
+        QComboBox* box = boxNamed(s, part[0]);
+        if (!box || part.size() != 2)
+            return false;
+        choose(box, part[1].toInt());
+    }
+    return true;
+}
+
 } // namespace
 
 class TestSettingWSC : public QObject {
     Q_OBJECT
 private slots:
     void initialState();
+    void tablesFillTheirBoxes_data();
     void tablesFillTheirBoxes();
     void userChoices_data();
     void userChoices();
@@ -81,31 +96,54 @@ void TestSettingWSC::initialState()
     QVERIFY(!s.getCheckType());
 }
 
-// Picks every row of `table` in `box`: it must be listed at its index and
-// leave its value in `field`.
-template <std::size_t N>
-bool walkRows(QComboBox* box, const std::array<SizeEntry, N>& table, const int& field)
+void TestSettingWSC::tablesFillTheirBoxes_data()
 {
-    if (items(box) != names(table))
-        return false;
-    for (const SizeEntry& row : table) {
-        choose(box, row.index);
-        if (field != row.value)
-            return false;
-    }
-    return true;
+    // "box:index" steps that bring the box up (and, for a first row, move its
+    // field away), the box and its item count, then one of its rows: index,
+    // text, and the value that choosing it leaves in the box's field.
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("value");
+
+    QTest::newRow("ROM 0: 4 Mb") << "rom:5" << "rom" << 6 << 0 << "4 Mb" << 0x80000;
+    QTest::newRow("ROM 1: 8 Mb") << "" << "rom" << 6 << 1 << "8 Mb" << 0x100000;
+    QTest::newRow("ROM 2: 16 Mb") << "" << "rom" << 6 << 2 << "16 Mb" << 0x200000;
+    QTest::newRow("ROM 3: 32 Mb") << "" << "rom" << 6 << 3 << "32 Mb" << 0x400000;
+    QTest::newRow("ROM 4: 64 Mb") << "" << "rom" << 6 << 4 << "64 Mb" << 0x800000;
+    QTest::newRow("ROM 5: 128 Mb") << "" << "rom" << 6 << 5 << "128 Mb" << 0x1000000;
+    QTest::newRow("SRAM 0: 64 Kbit") << "type:1 size:4" << "size" << 5 << 0 << "64 Kbit" << 0x2000;
+    QTest::newRow("SRAM 1: 256 Kbit") << "type:1" << "size" << 5 << 1 << "256 Kbit" << 0x8000;
+    QTest::newRow("SRAM 2: 1 Mbit") << "type:1" << "size" << 5 << 2 << "1 Mbit" << 0x20000;
+    QTest::newRow("SRAM 3: 2 Mbit") << "type:1" << "size" << 5 << 3 << "2 Mbit" << 0x40000;
+    QTest::newRow("SRAM 4: 4 Mbit") << "type:1" << "size" << 5 << 4 << "4 Mbit" << 0x80000;
+    QTest::newRow("EEPROM 0: 1 Kbit") << "type:2 size:2" << "size" << 3 << 0 << "1 Kbit" << 128;
+    QTest::newRow("EEPROM 1: 8 Kbit") << "type:2" << "size" << 3 << 1 << "8 Kbit" << 1024;
+    QTest::newRow("EEPROM 2: 16 Kbit") << "type:2" << "size" << 3 << 2 << "16 Kbit" << 2048;
+    QTest::newRow("type 0: NONE") << "type:2" << "type" << 3 << 0 << "NONE" << 0;
+    QTest::newRow("type 1: SRAM") << "" << "type" << 3 << 1 << "SRAM" << 1;
+    QTest::newRow("type 2: EEP") << "" << "type" << 3 << 2 << "EEP" << 2;
+    QTest::newRow("burn 0: STABLE") << "burn:1" << "burn" << 2 << 0 << "STABLE" << 0;
+    QTest::newRow("burn 1: FAST") << "" << "burn" << 2 << 1 << "FAST" << 1;
 }
 
 void TestSettingWSC::tablesFillTheirBoxes()
 {
+    QFETCH(QString, before);
+    QFETCH(QString, box);
+    QFETCH(int, index);
     SettingWSC s;
-    QVERIFY(walkRows(s.romSizeBox, romSizeTable, s.romSize));
-    QVERIFY(walkRows(s.burnTypeBox, burnTypeTable, s.flaType));
-    choose(s.ramTypeBox, kSaveSram);
-    QVERIFY(walkRows(s.ramSizeBox, sramSizeTable, s.ramSize));
-    choose(s.ramTypeBox, kSaveEeprom);
-    QVERIFY(walkRows(s.ramSizeBox, eepromSizeTable, s.ramSize));
-    QVERIFY(walkRows(s.ramTypeBox, ramTypeTable, s.ramType));
+    QVERIFY2(chooseSteps(s, before), qPrintable(before));
+    QComboBox* combo = boxNamed(s, box);
+    const int* field = fieldOf(s, box);
+    QVERIFY(combo && field);
+
+    QTEST(combo->count(), "count");
+    QTEST(combo->itemText(index), "text");
+    choose(combo, index);
+    QTEST(*field, "value");
 }
 
 void TestSettingWSC::userChoices_data()
@@ -141,12 +179,7 @@ void TestSettingWSC::userChoices()
 {
     QFETCH(QString, steps);
     SettingWSC s;
-    for (const QString& step : steps.split(' ')) {
-        const QStringList part = step.split(':');
-        QComboBox* box = boxNamed(s, part[0]);
-        QVERIFY2(box, qPrintable(step));
-        choose(box, part[1].toInt());
-    }
+    QVERIFY2(chooseSteps(s, steps), qPrintable(steps));
     QTEST(s.romSize, "romSize");
     QTEST(s.ramType, "ramType");
     QTEST(s.ramSize, "ramSize");

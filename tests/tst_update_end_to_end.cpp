@@ -10,6 +10,7 @@
 #include "sim_backend.h"
 #include "test_clock.h"
 #include "test_firmware.h"
+#include "worker_end.h"
 
 #include <QPushButton>
 #include <QtTest>
@@ -47,10 +48,15 @@ struct Bench {
             r.hid.addDevice(&r.reader);
         d.show();
     }
-    ~Bench() { wsc->fwThread->wait(60000); }
+    ~Bench() { freeOnceEnded(parts, {wsc->fwThread}); }
 
-    TestClock clock;
-    sim::ReaderOnDrive r;
+    struct Parts {
+        TestClock clock;
+        sim::ReaderOnDrive r;
+    };
+    std::unique_ptr<Parts> parts = std::make_unique<Parts>();
+    TestClock& clock = parts->clock;
+    sim::ReaderOnDrive& r = parts->r;
     TabDialog d{"."};
     TabWSC* wsc = d.findChild<TabWSC*>();
 };

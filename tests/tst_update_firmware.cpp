@@ -7,6 +7,7 @@
 #include "sim_backend.h"
 #include "test_clock.h"
 #include "test_firmware.h"
+#include "worker_end.h"
 
 #include <QtTest>
 
@@ -113,7 +114,7 @@ struct Update {
             r.hid.addDevice(&r.reader);
         r.reader.setBootloaderName(bootName);
     }
-    ~Update() { worker.wait(60000); }
+    ~Update() { freeOnceEnded(parts, {&worker}); }
 
     // The reader runs its application, named `name`.
     void inApplication(const QByteArray& name) { r.reader.setDeviceName(name); }
@@ -141,11 +142,18 @@ struct Update {
         return worker.wait(60000) && ended ? recorder.events() : QStringList{"no verdict"};
     }
 
+    struct Parts {
+        TestClock clock;
+        sim::ReaderOnDrive r;
+        UpFWThread worker;
+        SignalRecorder recorder{&worker, &UpFWThread::show};
+    };
     const QByteArray bootName;
-    TestClock clock;
-    sim::ReaderOnDrive r;
-    UpFWThread worker;
-    SignalRecorder recorder{&worker, &UpFWThread::show};
+    std::unique_ptr<Parts> parts = std::make_unique<Parts>();
+    TestClock& clock = parts->clock;
+    sim::ReaderOnDrive& r = parts->r;
+    UpFWThread& worker = parts->worker;
+    SignalRecorder& recorder = parts->recorder;
     int runs = 0;
 };
 

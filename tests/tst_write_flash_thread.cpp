@@ -7,6 +7,7 @@
 #include "signal_recorder.h"
 #include "sim_backend.h"
 #include "worker_checks.h"
+#include "worker_end.h"
 
 #include <QtTest>
 
@@ -77,12 +78,20 @@ QStringList checkEvents(int banks, int done)
 }
 
 struct FlashRun {
-    sim::ReaderOnDrive r;
-    sim::Clock clock;
-    ReaderTime time{clock};
-    WriteFlashThread worker;
-    SignalRecorder recorder{&worker, &WriteFlashThread::log};
-    QTemporaryDir dir;
+    struct Parts {
+        sim::ReaderOnDrive r;
+        sim::Clock clock;
+        ReaderTime time{clock};
+        WriteFlashThread worker;
+        SignalRecorder recorder{&worker, &WriteFlashThread::log};
+        QTemporaryDir dir;
+    };
+    std::unique_ptr<Parts> parts = std::make_unique<Parts>();
+    sim::ReaderOnDrive& r = parts->r;
+    sim::Clock& clock = parts->clock;
+    WriteFlashThread& worker = parts->worker;
+    SignalRecorder& recorder = parts->recorder;
+    QTemporaryDir& dir = parts->dir;
     QString file;
 
     explicit FlashRun(uint8_t maker = 0x20, uint8_t device = 0xED, int busyPolls = 2)
@@ -92,10 +101,10 @@ struct FlashRun {
         r.reader.setFlashChip(maker, device);
         r.reader.flashChip()->eraseBusyPolls = busyPolls;
         r.reader.clock = &clock;
-        worker.setClock(&time);
+        worker.setClock(&parts->time);
         file = dir.filePath("game.wsc");
     }
-    ~FlashRun() { worker.wait(); }
+    ~FlashRun() { freeOnceEnded(parts, {&worker}); }
 
     bool writeImage(const QByteArray& image)
     {

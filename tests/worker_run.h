@@ -4,6 +4,7 @@
 
 #include "signal_recorder.h"
 #include "sim_backend.h"
+#include "worker_end.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -11,14 +12,23 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
+
 template <class Worker>
 struct WorkerRun {
-    sim::ReaderOnDrive r;
-    Worker worker;
-    SignalRecorder recorder{&worker, &Worker::log};
-    QTemporaryDir dir;
+    struct Parts {
+        sim::ReaderOnDrive r;
+        Worker worker;
+        SignalRecorder recorder{&worker, &Worker::log};
+        QTemporaryDir dir;
+    };
+    std::unique_ptr<Parts> parts = std::make_unique<Parts>();
+    sim::ReaderOnDrive& r = parts->r;
+    Worker& worker = parts->worker;
+    SignalRecorder& recorder = parts->recorder;
+    QTemporaryDir& dir = parts->dir;
 
-    ~WorkerRun() { worker.wait(); }
+    ~WorkerRun() { freeOnceEnded(parts, {&worker}); }
 
     QString path(const QString& name) const { return dir.filePath(name); }
 
