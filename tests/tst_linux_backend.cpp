@@ -804,6 +804,10 @@ void TestLinuxBackend::backendRefusesPath_data()
     QTest::newRow("drive root itself as parent") << "F:\\..";
     QTest::newRow("letter without a drive") << "G:\\CMD.CMD";
     QTest::newRow("link to a file off the drive") << "F:\\link";
+    // An empty first segment makes the rest an absolute path of this system.
+    QTest::newRow("absolute name") << "F:\\<secret>";
+    QTest::newRow("empty segment further down") << "F:\\sub\\<secret>";
+    QTest::newRow("empty last segment") << "F:\\CMD.CMD\\";
 }
 
 void TestLinuxBackend::backendRefusesPath()
@@ -816,6 +820,9 @@ void TestLinuxBackend::backendRefusesPath()
     platform::Backend& b = platform::linuxBackend();
     QCOMPARE(letters(b.logicalDrives()), QString("F"));
 
+    // The file off the drive, named as the device link names its files.
+    QString secret = drive.secret;
+    path.replace("<secret>", secret.replace('/', '\\'));
     const std::string p = path.toStdString();
     QByteArray buffer(16, '\0');
     QCOMPARE(b.readFile(p, 0, buffer.data(), size_t(buffer.size()), true), kCannotOpen);
