@@ -21,8 +21,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -247,6 +249,8 @@ private slots:
 
     void read_data();
     void read();
+    void readRefusesWhatIsNoRegularFile_data();
+    void readRefusesWhatIsNoRegularFile();
     void uncachedReadBypassesPageCache_data();
     void uncachedReadBypassesPageCache();
     void writeWholeFile_data();
@@ -646,6 +650,53 @@ void TestLinuxBackend::read()
     QCOMPARE(buffer.left(delivered), content.mid(int(offset), delivered));
     // Nothing beyond what was delivered may be touched, least of all past `length`.
     QCOMPARE(buffer.mid(delivered), QByteArray(buffer.size() - delivered, '\xEE'));
+}
+
+void TestLinuxBackend::readRefusesWhatIsNoRegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("uncached");
+    for (const char* kind : {"FIFO", "directory", "device"})
+        for (bool uncached : {true, false})
+            QTest::addRow("%s (%s)", kind, uncached ? "uncached" : "cached") << kind << uncached;
+}
+
+// A FIFO named like a reader file (left in a stale mount directory) must not
+// hold the read until someone writes to it, nor may a device or directory of
+// that name pass for the file.
+void TestLinuxBackend::readRefusesWhatIsNoRegularFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, uncached);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString path = dir.filePath("DUMP.ROM");
+    if (kind == "FIFO")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == "directory")
+        QVERIFY(QDir().mkpath(path));
+    else
+        path = QStringLiteral("/dev/zero");
+
+    QByteArray buffer(1024, '\xEE');
+    std::future<int64_t> read = std::async(std::launch::async, [&] {
+        return platform::native::readFile(path.toStdString(), 0, buffer.data(),
+                                          size_t(buffer.size()), uncached);
+    });
+    if (read.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // A writer lets each open of the FIFO go on, so the read can end.
+        for (int tries = 0; tries < 100; ++tries) {
+            const int writer =
+                ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0)
+                ::close(writer);
+            if (read.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready)
+                break;
+        }
+        QFAIL("the read waited for a writer of the FIFO");
+    }
+    QCOMPARE(read.get(), kCannotOpen);
+    QCOMPARE(buffer, QByteArray(1024, '\xEE'));
 }
 
 void TestLinuxBackend::uncachedReadBypassesPageCache_data()
