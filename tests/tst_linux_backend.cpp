@@ -526,6 +526,8 @@ void TestLinuxBackend::systemBlockDevice()
     QCOMPARE(d.removable, !partition && readAll(node + "/removable").trimmed() == "1");
     QCOMPARE(platform::logicalBlockSize(device),
              readAll(disk + "/queue/logical_block_size").trimmed().toULongLong());
+    if (!QFileInfo::exists(QStringLiteral("/run/udev/data")))
+        QCOMPARE(d.label, std::string());
 
     if (!isRoot || platform::isImageOrMemoryDevice(d.name))
         return;
