@@ -33,10 +33,30 @@ public:
                && f.write(text) == text.size();
     }
 
+    // A device that is no partition: a disk, or a card used without a
+    // partition table.
     void addDevice(unsigned major, unsigned minor, const std::string& name, bool removable,
                    const std::string& label = std::string())
     {
-        devices_[makedev(major, minor)] = platform::BlockDevice{name, removable, label};
+        platform::BlockDevice& d = devices_[makedev(major, minor)];
+        d = platform::BlockDevice();
+        d.name = name;
+        d.removable = removable;
+        d.label = label;
+    }
+
+    // A partition of disk diskMajor:diskMinor, which has no removable flag
+    // of its own, as the kernel shows it.
+    void addPartition(unsigned major, unsigned minor, const std::string& name,
+                      unsigned diskMajor, unsigned diskMinor,
+                      const std::string& label = std::string())
+    {
+        platform::BlockDevice& d = devices_[makedev(major, minor)];
+        d = platform::BlockDevice();
+        d.name = name;
+        d.partition = true;
+        d.disk = makedev(diskMajor, diskMinor);
+        d.label = label;
     }
 
     // The directory `path` shows the file system of device major:minor from

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -20,8 +21,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -133,6 +136,34 @@ bool refusesUnalignedDirectRead(const QString& path)
     return refused;
 }
 
+// The device of "/", or where the root has none (a container's overlay),
+// of the first mounted file system that has one.
+bool someBlockDevice(platform::DriveSources& system, dev_t& device, bool& isRoot)
+{
+    struct stat st {};
+    isRoot = ::stat("/", &st) == 0 && major(st.st_dev) != 0;
+    if (isRoot) {
+        device = st.st_dev;
+        return true;
+    }
+    std::vector<platform::Mount> mounts;
+    if (!system.mounts(mounts))
+        return false;
+    for (const platform::Mount& m : mounts)
+        if (major(m.device) != 0) {
+            device = m.device;
+            return true;
+        }
+    return false;
+}
+
+// The device number in a sysfs "dev" file ("8:16"); 0 when there is none.
+dev_t sysfsDevice(const QString& node)
+{
+    const QList<QByteArray> parts = readAll(node + "/dev").trimmed().split(':');
+    return parts.size() == 2 ? makedev(parts[0].toUInt(), parts[1].toUInt()) : dev_t(0);
+}
+
 void dropCachedPages(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
@@ -208,6 +239,9 @@ private slots:
     void label_data();
     void label();
     void mountTableDrives();
+    void removableFromTheDisk_data();
+    void removableFromTheDisk();
+    void systemBlockDevice();
     void driveSource_data();
     void driveSource();
     void splitDrivePath_data();
@@ -215,6 +249,8 @@ private slots:
 
     void read_data();
     void read();
+    void readRefusesWhatIsNoRegularFile_data();
+    void readRefusesWhatIsNoRegularFile();
     void uncachedReadBypassesPageCache_data();
     void uncachedReadBypassesPageCache();
     void writeWholeFile_data();
@@ -275,14 +311,17 @@ void TestLinuxBackend::buildMountFixture()
         "28 21 0:40 / /run/user/1000/gvfs rw - fuse.gvfsd-fuse gvfsd-fuse rw\n"
         "29 21 253:0 / /srv rw shared:7 - ext4 /dev/mapper/data rw\n"
         "35 21 11:0 / /media/me/HOLIDAY ro,nosuid shared:9 - iso9660 /dev/sr0 ro\n"));
-    sources_.addDevice(8, 2, "sda2", false, "rootfs");
-    sources_.addDevice(8, 1, "sda1", false);
-    sources_.addDevice(8, 17, "sdb1", true, "WSC DRIVE");
+    sources_.addDevice(8, 0, "sda", false);
+    sources_.addPartition(8, 2, "sda2", 8, 0, "rootfs");
+    sources_.addPartition(8, 1, "sda1", 8, 0);
+    sources_.addDevice(8, 16, "sdb", true);
+    sources_.addPartition(8, 17, "sdb1", 8, 16, "WSC DRIVE");
     sources_.addDevice(8, 32, "sdc", true);
     sources_.addDevice(253, 0, "dm-0", false, "DATA");
     sources_.addDevice(11, 0, "sr0", true, "HOLIDAY");
     sources_.addDevice(7, 0, "loop0", false);
-    sources_.addDevice(259, 1, "loop1p1", true, "WSC");
+    sources_.addDevice(7, 1, "loop1", true);
+    sources_.addPartition(259, 1, "loop1p1", 7, 1, "WSC");
     sources_.addDevice(1, 0, "ram0", false);
     sources_.addDevice(252, 0, "zram0", false);
 }
@@ -425,6 +464,80 @@ void TestLinuxBackend::mountTableDrives()
     QCOMPARE(describe(drives), expected);
 }
 
+void TestLinuxBackend::removableFromTheDisk_data()
+{
+    QTest::addColumn<QByteArray>("device");  // major:minor of the mounted file system
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("partition of a removable disk") << QByteArray("8:17") << "removable";
+    QTest::newRow("partition of a fixed disk") << QByteArray("8:33") << "fixed";
+    QTest::newRow("partition of a disk the system does not know") << QByteArray("8:49")
+                                                                  << "fixed";
+    QTest::newRow("removable disk without partitions") << QByteArray("8:16") << "removable";
+    QTest::newRow("fixed disk without partitions") << QByteArray("8:32") << "fixed";
+}
+
+// The kernel keeps the removable flag on the disk: a partitioned reader is
+// removable through its disk, never through a flag of its partition.
+void TestLinuxBackend::removableFromTheDisk()
+{
+    QFETCH(QByteArray, device);
+    QFETCH(QString, expected);
+    FixtureSources sources;
+    QVERIFY(sources.setMountInfo("21 1 8:2 / / rw - ext4 /dev/sda2 rw\n"
+                                 "25 21 " + device + " / /media/me/x rw - vfat /dev/x rw\n"));
+    sources.addDevice(8, 0, "sda", false);
+    sources.addPartition(8, 2, "sda2", 8, 0);
+    sources.addDevice(8, 16, "sdb", true);
+    sources.addPartition(8, 17, "sdb1", 8, 16);
+    sources.addDevice(8, 32, "sdc", false);
+    sources.addPartition(8, 33, "sdc1", 8, 32);
+    sources.addPartition(8, 49, "sdd1", 8, 48);
+
+    std::vector<platform::Mount> mounts;
+    QVERIFY(sources.mounts(mounts));
+    QCOMPARE(describe(platform::drivesFromMounts(mounts, sources)),
+             (QStringList{"C|fixed||/", "D|" + expected + "||/media/me/x"}));
+}
+
+// This machine's own block device through libudev, checked against sysfs.
+// No udev daemon is needed (CI machines and containers have none): then
+// only the label, which comes from udev's database, is empty.
+void TestLinuxBackend::systemBlockDevice()
+{
+    platform::DriveSources& system = platform::systemDriveSources();
+    bool isRoot = false;
+    dev_t device = 0;
+    if (!someBlockDevice(system, device, isRoot))
+        QSKIP("no file system here is on a block device");
+    const QString node = QFileInfo(QStringLiteral("/sys/dev/block/%1:%2")
+                                       .arg(major(device))
+                                       .arg(minor(device)))
+                             .canonicalFilePath();
+    if (node.isEmpty())
+        QSKIP("sysfs does not show the device here");
+    platform::BlockDevice d;
+    QVERIFY(system.blockDevice(device, d));
+    QCOMPARE(QString::fromStdString(d.name), QFileInfo(node).fileName());
+    const bool partition = QFile::exists(node + "/partition");
+    QCOMPARE(d.partition, partition);
+    const QString disk = partition ? QFileInfo(node).path() : node;
+    QCOMPARE(d.disk, partition ? sysfsDevice(disk) : dev_t(0));
+    QCOMPARE(d.removable, !partition && readAll(node + "/removable").trimmed() == "1");
+    QCOMPARE(platform::logicalBlockSize(device),
+             readAll(disk + "/queue/logical_block_size").trimmed().toULongLong());
+    if (!QFileInfo::exists(QStringLiteral("/run/udev/data")))
+        QCOMPARE(d.label, std::string());
+
+    if (!isRoot || platform::isImageOrMemoryDevice(d.name))
+        return;
+    const platform::DriveTable table = platform::loadDriveTable(system, nullptr);
+    const DriveEntry* c = table.find('C');
+    QVERIFY(c);
+    QCOMPARE(c->root, std::string("/"));
+    QCOMPARE(c->device, device);
+}
+
 void TestLinuxBackend::driveSource_data()
 {
     QTest::addColumn<bool>("set");
@@ -539,6 +652,53 @@ void TestLinuxBackend::read()
     QCOMPARE(buffer.left(delivered), content.mid(int(offset), delivered));
     // Nothing beyond what was delivered may be touched, least of all past `length`.
     QCOMPARE(buffer.mid(delivered), QByteArray(buffer.size() - delivered, '\xEE'));
+}
+
+void TestLinuxBackend::readRefusesWhatIsNoRegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("uncached");
+    for (const char* kind : {"FIFO", "directory", "device"})
+        for (bool uncached : {true, false})
+            QTest::addRow("%s (%s)", kind, uncached ? "uncached" : "cached") << kind << uncached;
+}
+
+// A FIFO named like a reader file (left in a stale mount directory) must not
+// hold the read until someone writes to it, nor may a device or directory of
+// that name pass for the file.
+void TestLinuxBackend::readRefusesWhatIsNoRegularFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, uncached);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString path = dir.filePath("DUMP.ROM");
+    if (kind == "FIFO")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == "directory")
+        QVERIFY(QDir().mkpath(path));
+    else
+        path = QStringLiteral("/dev/zero");
+
+    QByteArray buffer(1024, '\xEE');
+    std::future<int64_t> read = std::async(std::launch::async, [&] {
+        return platform::native::readFile(path.toStdString(), 0, buffer.data(),
+                                          size_t(buffer.size()), uncached);
+    });
+    if (read.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // A writer lets each open of the FIFO go on, so the read can end.
+        for (int tries = 0; tries < 100; ++tries) {
+            const int writer =
+                ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0)
+                ::close(writer);
+            if (read.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready)
+                break;
+        }
+        QFAIL("the read waited for a writer of the FIFO");
+    }
+    QCOMPARE(read.get(), kCannotOpen);
+    QCOMPARE(buffer, QByteArray(1024, '\xEE'));
 }
 
 void TestLinuxBackend::uncachedReadBypassesPageCache_data()
@@ -697,6 +857,10 @@ void TestLinuxBackend::backendRefusesPath_data()
     QTest::newRow("drive root itself as parent") << "F:\\..";
     QTest::newRow("letter without a drive") << "G:\\CMD.CMD";
     QTest::newRow("link to a file off the drive") << "F:\\link";
+    // An empty first segment makes the rest an absolute path of this system.
+    QTest::newRow("absolute name") << "F:\\<secret>";
+    QTest::newRow("empty segment further down") << "F:\\sub\\<secret>";
+    QTest::newRow("empty last segment") << "F:\\CMD.CMD\\";
 }
 
 void TestLinuxBackend::backendRefusesPath()
@@ -709,6 +873,9 @@ void TestLinuxBackend::backendRefusesPath()
     platform::Backend& b = platform::linuxBackend();
     QCOMPARE(letters(b.logicalDrives()), QString("F"));
 
+    // The file off the drive, named as the device link names its files.
+    QString secret = drive.secret;
+    path.replace("<secret>", secret.replace('/', '\\'));
     const std::string p = path.toStdString();
     QByteArray buffer(16, '\0');
     QCOMPARE(b.readFile(p, 0, buffer.data(), size_t(buffer.size()), true), kCannotOpen);

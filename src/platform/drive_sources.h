@@ -22,9 +22,14 @@ struct Mount {
     std::string source;
 };
 
+// A block device as the system describes it, each fact its own: whether a
+// partition's drive is removable is decided from its disk (see
+// drive_table.h), not here.
 struct BlockDevice {
     std::string name;        // the kernel's name: "sda1", "loop3", "zram0"
-    bool removable = false;  // the device or, for a partition, its disk
+    bool partition = false;  // a partition of the disk `disk`
+    dev_t disk = 0;          // a partition's disk; 0 when the system does not say
+    bool removable = false;  // the kernel's removable flag; a partition has none
     std::string label;       // the file system's label, 8-bit, empty for none
 };
 

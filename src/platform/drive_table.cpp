@@ -106,6 +106,7 @@ bool driveDevice(const Mount& mount, DriveSources& sources, BlockDevice& out)
 struct Candidate {
     const Mount* mount;
     BlockDevice device;
+    bool removable;
     bool root;
 };
 
@@ -125,14 +126,14 @@ std::vector<Candidate> driveCandidates(const std::vector<Mount>& mounts, DriveSo
     for (const Mount& m : mounts)
         if (m.target == "/" && showsWholeFileSystem(m) && driveDevice(m, sources, device)) {
             seen.insert(m.device);
-            picked.push_back({&m, device, true});
+            picked.push_back({&m, device, isRemovable(device, sources), true});
             break;
         }
     // A device is asked about once, whatever the answer.
     for (const Mount& m : mounts)
         if (showsWholeFileSystem(m) && seen.insert(m.device).second
             && driveDevice(m, sources, device))
-            picked.push_back({&m, device, false});
+            picked.push_back({&m, device, isRemovable(device, sources), false});
     return picked;
 }
 
@@ -143,7 +144,7 @@ DriveEntry driveFor(const Candidate& c, char letter)
     if (isOpticalDevice(c.device.name))
         d.type = DriveType::CdRom;
     else
-        d.type = c.device.removable ? DriveType::Removable : DriveType::Fixed;
+        d.type = c.removable ? DriveType::Removable : DriveType::Fixed;
     d.label = c.device.label;
     d.root = c.mount->target;
     d.hasDevice = true;
@@ -194,6 +195,14 @@ bool isOpticalDevice(const std::string& name)
     const size_t n = std::strlen(kOpticalDevice);
     return hasPrefix(name, kOpticalDevice) && name.size() > n
            && std::isdigit(static_cast<unsigned char>(name[n]));
+}
+
+bool isRemovable(const BlockDevice& device, DriveSources& sources)
+{
+    if (!device.partition)
+        return device.removable;
+    BlockDevice disk;
+    return sources.blockDevice(device.disk, disk) && !disk.partition && disk.removable;
 }
 
 std::vector<DriveEntry> drivesFromMounts(const std::vector<Mount>& mounts,

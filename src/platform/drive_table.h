@@ -8,8 +8,8 @@
 // desktop mounts dozens of images before the reader, and they must not use up
 // the letters. Optical drives are CD-ROM drives; of the others, removable
 // means the kernel's removable flag (what the reader's SCSI layer reports), of
-// the device or of its disk; the label is the one udev read from that very
-// device.
+// the disk or of a partition's disk; the label is the one udev read from that
+// very device.
 #pragma once
 
 #include "drive_sources.h"
@@ -65,6 +65,10 @@ bool isImageOrMemoryDevice(const std::string& name);
 
 // CD, DVD and other optical drives ("sr0"), which the kernel calls removable.
 bool isOpticalDevice(const std::string& name);
+
+// Whether a drive on `device` is removable: a disk's own flag; a partition
+// has none and takes its disk's (fixed when its disk is unknown).
+bool isRemovable(const BlockDevice& device, DriveSources& sources);
 
 // Letters for the mounted disks and partitions: one per device (the "/"
 // mount for the root device, the first mount for every other; bind mounts of

@@ -58,7 +58,10 @@ public:
     virtual ~Hid() = default;
     // Every present HID device; empty when the listing cannot be had.
     virtual std::vector<HidDevice> enumerate() = 0;
-    // nullptr when the device cannot be opened for reading and writing.
+    // `path` as the last enumerate() gave it. nullptr when the device cannot
+    // be opened for reading and writing, or when the node opened is no
+    // longer the device listed there (another took its place after a
+    // replug).
     virtual std::unique_ptr<HidConnection> open(const std::string& path) = 0;
 };
 

@@ -11,16 +11,21 @@ namespace platform {
 namespace {
 
 // The device link names plain files in the drive's root; a ".." would lead
-// out of the drive, and an embedded NUL would cut the path short where the
-// system sees it.
+// out of the drive, an empty segment first makes the name an absolute path
+// (which openat takes without its directory), and an embedded NUL would cut
+// the path short where the system sees it. No name the device link makes
+// has an empty segment anywhere, so none is taken.
 bool staysInsideRoot(const std::string& rest)
 {
+    if (rest.empty())
+        return true;  // the root itself
     if (rest.find('\0') != std::string::npos)
         return false;
     size_t begin = 0;
     for (;;) {
         const size_t end = rest.find('/', begin);
-        if (rest.compare(begin, end == std::string::npos ? end : end - begin, "..") == 0)
+        const size_t length = end == std::string::npos ? rest.size() - begin : end - begin;
+        if (length == 0 || rest.compare(begin, length, "..") == 0)
             return false;
         if (end == std::string::npos)
             return true;

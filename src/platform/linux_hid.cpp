@@ -6,8 +6,11 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/hidraw.h>
+#include <map>
 #include <mutex>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 // hidapi serves the listing only. Its reads and writes both replace one
@@ -96,9 +99,68 @@ private:
     int fd_;
 };
 
+bool sameIds(const HidIds& a, const HidIds& b)
+{
+    return a.vendorId == b.vendorId && a.productId == b.productId;
+}
+
 class LinuxHid : public Hid {
 public:
+    explicit LinuxHid(HidSources& sources) : sources_(sources) {}
+
     std::vector<HidDevice> enumerate() override
+    {
+        std::vector<HidDevice> devices = sources_.list();
+        std::lock_guard<std::mutex> lock(mutex_);
+        listed_.clear();
+        for (const HidDevice& d : devices)
+            listed_.emplace(d.path, HidIds{d.vendorId, d.productId});
+        return devices;
+    }
+
+    // The listing is only a look at sysfs: a node named there is given to
+    // the next device plugged in once the one listed is pulled out. The
+    // open node itself says whose it is, and a node that is no longer the
+    // device listed counts as not found, so no request meant for the reader
+    // reaches another device.
+    std::unique_ptr<HidConnection> open(const std::string& path) override
+    {
+        HidIds expected;
+        if (!listedAs(path, expected))
+            return nullptr;
+        // Non-blocking, so a read that poll announced but another reader of
+        // the node took first comes back instead of hanging.
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            return nullptr;
+        auto connection = std::make_unique<HidrawConnection>(fd);
+        HidIds now;
+        if (!sources_.identify(fd, now) || !sameIds(now, expected))
+            return nullptr;
+        return connection;
+    }
+
+private:
+    bool listedAs(const std::string& path, HidIds& out)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto it = listed_.find(path);
+        if (it == listed_.end())
+            return false;
+        out = it->second;
+        return true;
+    }
+
+    HidSources& sources_;
+    std::mutex mutex_;
+    // The ids of each node as the last listing gave them.
+    std::map<std::string, HidIds> listed_;
+};
+
+// hidapi's listing and the hidraw driver's own word on a node.
+class SystemHidSources : public HidSources {
+public:
+    std::vector<HidDevice> list() override
     {
         std::vector<HidDevice> devices;
         if (!initialised())
@@ -114,17 +176,19 @@ public:
         return devices;
     }
 
-    std::unique_ptr<HidConnection> open(const std::string& path) override
+    bool identify(int fd, HidIds& out) override
     {
-        // Non-blocking, so a read that poll announced but another reader of
-        // the node took first comes back instead of hanging.
-        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0)
-            return nullptr;
-        return std::make_unique<HidrawConnection>(fd);
+        hidraw_devinfo info{};
+        if (::ioctl(fd, HIDIOCGRAWINFO, &info) != 0)
+            return false;
+        // The driver hands the ids over as signed 16-bit numbers.
+        out = HidIds{info.vendor & kIdMask, info.product & kIdMask};
+        return true;
     }
 
 private:
+    static constexpr int kIdMask = 0xFFFF;
+
     bool initialised()
     {
         std::call_once(once_, [this] { ready_ = hid_init() == 0; });
@@ -137,10 +201,21 @@ private:
 
 } // namespace
 
+HidSources& systemHidSources()
+{
+    static SystemHidSources instance;
+    return instance;
+}
+
 Hid& linuxHid()
 {
-    static LinuxHid instance;
+    static LinuxHid instance(systemHidSources());
     return instance;
+}
+
+std::unique_ptr<Hid> makeLinuxHid(HidSources& sources)
+{
+    return std::make_unique<LinuxHid>(sources);
 }
 
 } // namespace platform

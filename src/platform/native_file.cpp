@@ -55,6 +55,27 @@ int openRetrying(const Place& file, int flags, mode_t mode = 0)
     return fd;
 }
 
+bool isRegularFile(int fd)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Every file read here is a plain file: the reader's, or a worker's image or
+// save. A FIFO of the same name (one left in a stale mount directory) would
+// hold the open until someone writes to it, where no cancel reaches; a
+// device or directory would pass for the file. So the open does not wait
+// (no effect on a plain file), and anything else is refused.
+int openForReading(const Place& file, int flags)
+{
+    const int fd = openRetrying(file, flags | O_NONBLOCK);
+    if (fd < 0 || isRegularFile(fd))
+        return fd;
+    ::close(fd);
+    errno = ENXIO;  // as for a file the check rejects
+    return -1;
+}
+
 class AlignedBuffer {
 public:
     AlignedBuffer(size_t alignment, size_t size) : size_(size)
@@ -218,10 +239,10 @@ DirectAlignment alignmentFor(int fd, DirectAlignment* known)
 
 int64_t readUncached(const Place& file, Span want, char* dst, DirectAlignment* known)
 {
-    int fd = openRetrying(file, O_RDONLY | O_CLOEXEC | O_DIRECT);
+    int fd = openForReading(file, O_RDONLY | O_CLOEXEC | O_DIRECT);
     const bool direct = fd >= 0;
     if (!direct && errno == EINVAL)
-        fd = openRetrying(file, O_RDONLY | O_CLOEXEC);
+        fd = openForReading(file, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return kCannotOpen;
     FdGuard guard(fd);
@@ -240,7 +261,7 @@ int64_t readUncached(const Place& file, Span want, char* dst, DirectAlignment* k
 
 int64_t readCached(const Place& file, Span want, char* dst)
 {
-    const int fd = openRetrying(file, O_RDONLY | O_CLOEXEC);
+    const int fd = openForReading(file, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return kCannotOpen;
     FdGuard guard(fd);

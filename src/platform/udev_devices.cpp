@@ -3,11 +3,17 @@
 #include <libudev.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace platform {
 
 namespace {
+
+// The kernel's device types of block devices (DEVTYPE in sysfs' uevent).
+constexpr const char* kBlockSubsystem = "block";
+constexpr const char* kDiskType = "disk";
+constexpr const char* kPartitionType = "partition";
 
 struct UdevDeleter {
     void operator()(udev* u) const { udev_unref(u); }
@@ -39,7 +45,8 @@ const char* attributeOfDeviceOrDisk(udev_device* device, const char* name)
 {
     if (const char* value = udev_device_get_sysattr_value(device, name))
         return value;
-    udev_device* disk = udev_device_get_parent_with_subsystem_devtype(device, "block", "disk");
+    udev_device* disk =
+        udev_device_get_parent_with_subsystem_devtype(device, kBlockSubsystem, kDiskType);
     return disk ? udev_device_get_sysattr_value(disk, name) : nullptr;
 }
 
@@ -60,10 +67,17 @@ bool udevBlockDevice(dev_t device, BlockDevice& out)
     DevicePtr dev = blockDeviceOf(context, device);
     if (!dev)
         return false;
+    out = BlockDevice();
     const char* name = udev_device_get_sysname(dev.get());
     out.name = name ? name : "";
-    // A partition has no removable flag of its own; its disk carries it.
-    const char* removable = attributeOfDeviceOrDisk(dev.get(), "removable");
+    const char* type = udev_device_get_devtype(dev.get());
+    out.partition = type && std::strcmp(type, kPartitionType) == 0;
+    if (out.partition) {
+        udev_device* disk =
+            udev_device_get_parent_with_subsystem_devtype(dev.get(), kBlockSubsystem, kDiskType);
+        out.disk = disk ? udev_device_get_devnum(disk) : 0;
+    }
+    const char* removable = udev_device_get_sysattr_value(dev.get(), "removable");
     out.removable = removable && removable[0] == '1';
     out.label = labelFromProperties(udev_device_get_property_value(dev.get(), "ID_FS_LABEL_ENC"),
                                     udev_device_get_property_value(dev.get(), "ID_FS_LABEL"));

@@ -7,9 +7,10 @@
 
 namespace platform {
 
-// The device's name and removable flag come from sysfs and are there on any
-// system; the label comes from udev's database, which only a running udev
-// daemon fills. False when the system has no block device `device`.
+// The device's name, type, disk and removable flag come from sysfs and are
+// there on any system; the label comes from udev's database, which only a
+// running udev daemon fills. False when the system has no block device
+// `device`.
 bool udevBlockDevice(dev_t device, BlockDevice& out);
 
 // The device's logical block size, the unit of its direct I/O (for a
