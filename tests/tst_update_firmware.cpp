@@ -51,6 +51,20 @@ QList<int> pagesOf(const sim::Reader& reader, uint8_t sectorCommand, uint8_t hid
 QList<int> pagesErased(const sim::Reader& r) { return pagesOf(r, boot::kCmdErasePage, boot::kReqErasePage); }
 QList<int> pagesWritten(const sim::Reader& r) { return pagesOf(r, boot::kCmdWrite, boot::kReqWrite); }
 
+// An older firmware whose page 5 differs from the image's page 5 only by the
+// CRC-16 polynomial (x^16 + x^12 + x^5 + 1, bytes 88 10 80) XORed into it:
+// the drive bootloader reports the same checksum for both.
+QByteArray olderWithTheImagesCrc16()
+{
+    QByteArray pages = olderFirmware();
+    QByteArray collision = page(transferForm(), 5);
+    const QByteArray polynomial = QByteArray::fromHex("881080");
+    for (int i = 0; i < polynomial.size(); ++i)
+        collision[200 + i] = char(collision[200 + i] ^ polynomial[i]);
+    pages.replace(5 * fw::kPageSize, fw::kPageSize, collision);
+    return pages;
+}
+
 QList<int> countDown(int from, int to)
 {
     QList<int> out;
@@ -348,32 +362,37 @@ void TestUpdateFirmware::bootloaderName()
 void TestUpdateFirmware::pageLoop_data()
 {
     QTest::addColumn<bool>("overHid");
-    QTest::addColumn<QString>("pages");
+    QTest::addColumn<QByteArray>("pages");
     QTest::addColumn<QList<int>>("written");
     QTest::addColumn<QList<int>>("erased");
 
     const QList<int> all = countDown(19, 0);
+    const QByteArray blank(fw::kImageSize, '\xFF');
     // Page 0 is erased before the loop; a blank page (0xC084) needs no erase
     // of its own. A HID bootloader's blank page does not checksum to 0xC084.
-    QTest::newRow("drive, all blank") << false << "blank" << all << QList<int>{0};
-    QTest::newRow("HID, all blank") << true << "blank" << all << (QList<int>{0} + all);
-    QTest::newRow("drive, all holding the image") << false << "image" << QList<int>{0} << QList<int>{0};
-    QTest::newRow("HID, all holding the image") << true << "image" << QList<int>{0} << QList<int>{0, 0};
-    QTest::newRow("drive, an older firmware") << false << "older" << all
+    // Over the drive every page is written: its 16-bit checksum cannot tell
+    // an older page from the new one.
+    QTest::newRow("drive, all blank") << false << blank << all << QList<int>{0};
+    QTest::newRow("HID, all blank") << true << blank << all << (QList<int>{0} + all);
+    QTest::newRow("drive, all holding the image")
+        << false << transferForm() << all << (QList<int>{0} + countDown(19, 1));
+    QTest::newRow("HID, all holding the image") << true << transferForm() << QList<int>{0}
+                                                << QList<int>{0, 0};
+    QTest::newRow("drive, an older firmware") << false << olderFirmware() << all
                                               << (QList<int>{0} + countDown(19, 1));
-    QTest::newRow("HID, an older firmware") << true << "older" << all << (QList<int>{0} + all);
+    QTest::newRow("HID, an older firmware") << true << olderFirmware() << all << (QList<int>{0} + all);
+    QTest::newRow("drive, an older page with the new one's CRC-16")
+        << false << olderWithTheImagesCrc16() << all << (QList<int>{0} + countDown(19, 1));
 }
 
 void TestUpdateFirmware::pageLoop()
 {
     QFETCH(bool, overHid);
-    QFETCH(QString, pages);
+    QFETCH(QByteArray, pages);
     QFETCH(QList<int>, written);
     QFETCH(QList<int>, erased);
     Update u(overHid);
-    u.inBootloader(pages == "image"   ? transferForm()
-                   : pages == "older" ? olderFirmware()
-                                      : QByteArray(fw::kImageSize, '\xFF'));
+    u.inBootloader(pages);
 
     QCOMPARE(u.run(), (QStringList{kStart, "log:Device: " + u.bootName, "log:Start update firmware.",
                                    "log:Updating..."}
@@ -421,7 +440,8 @@ void TestUpdateFirmware::failedPageThenASecondRun_data()
 
 // Page 7 does not take its write: the run stops there, leaves the reader in
 // its bootloader and the image in its stored form; the next run starts in
-// the bootloader and writes only what still differs.
+// the bootloader and writes what still differs (over HID) or every page
+// (over the drive).
 void TestUpdateFirmware::failedPageThenASecondRun()
 {
     QFETCH(bool, overHid);
@@ -449,10 +469,11 @@ void TestUpdateFirmware::failedPageThenASecondRun()
     u.r.reader.programFlash.stuckPage = -1;
     u.r.reader.commands.clear();
     u.r.reader.hidRequests.clear();
+    const QList<int> rewritten = overHid ? countDown(7, 0) : countDown(19, 0);
     QCOMPARE(u.run(), (QStringList{kStart, "log:Device: " + u.bootName, "log:Start update firmware.",
                                    "log:Updating..."}
-                       + pageLoopEvents(countDown(7, 0)) + kSuccessfulEnd));
-    QCOMPARE(pagesWritten(u.r.reader), countDown(7, 0));
+                       + pageLoopEvents(rewritten) + kSuccessfulEnd));
+    QCOMPARE(pagesWritten(u.r.reader), rewritten);
     QCOMPARE(flashContent(u.r.reader), transfer);
     QCOMPARE(u.r.reader.mode(), Mode::Application);
     QCOMPARE(imageNow(), storedImage());
