@@ -96,6 +96,8 @@ private slots:
     void pageCrcFromTheAnswerFile();
     void pageCrcWithoutAnswer_data();
     void pageCrcWithoutAnswer();
+    void lateAnswerCostsOnlyItsStep_data();
+    void lateAnswerCostsOnlyItsStep();
     void updateInit();
     void reboot_data();
     void reboot();
@@ -283,6 +285,34 @@ void TestBootCommands::pageCrcWithoutAnswer()
 
     QCOMPARE(boot_page_crc(kPage1), 0);
     QCOMPARE(r.f.reader.reads.size(), readsBefore);
+}
+
+void TestBootCommands::lateAnswerCostsOnlyItsStep_data()
+{
+    QTest::addColumn<int>("lateRequest");  // payload byte 0 of the request answered late
+
+    QTest::newRow("an erase answered late") << 0x17;
+    QTest::newRow("a page checksum answered late") << 0x16;
+}
+
+// The late answer waits when the next request goes out; taken for that
+// request's answer, it would shift every answer after it by one step.
+void TestBootCommands::lateAnswerCostsOnlyItsStep()
+{
+    QFETCH(int, lateRequest);
+
+    Found r(true, Mode::Bootloader);
+    QVERIFY(r.probed);
+    r.f.reader.programFlash.setPage(1, pattern(1024, 5));
+    r.f.reader.programFlash.setPage(sim::BootFlash::kPages - 1, pattern(1024, 9));
+    r.device->lateAnswerTo = lateRequest;
+
+    if (lateRequest == 0x17)
+        QCOMPARE(boot_erase_page(kLastPage), 1);
+    else
+        QCOMPARE(boot_page_crc(kLastPage), 0);  // its answer came too late
+    QCOMPARE(uint(boot_page_crc(kPage1)), uint(r.f.reader.programFlash.crc32(kPage1)));
+    QCOMPARE(uint(boot_page_crc(kLastPage)), uint(r.f.reader.programFlash.crc32(kLastPage)));
 }
 
 void TestBootCommands::updateInit()

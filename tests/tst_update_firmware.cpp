@@ -118,13 +118,21 @@ QList<int> waitSleeps()
     return QList<int>() << QVector<int>(20, 1000).toList() << 100;
 }
 
+// The rows of a test that runs on both roads.
+void bothRoads()
+{
+    QTest::addColumn<bool>("overHid");
+    QTest::newRow("drive") << false;
+    QTest::newRow("HID") << true;
+}
+
 // One update worker and the reader it meets, on the drive road or over HID;
 // the test clock is in place for as long as the worker may run.
 struct Update {
     explicit Update(bool overHid = false) : bootName(overHid ? "BOOT_WSC_V2_V002" : "BOOT_WSC_V2_400")
     {
         if (overHid)
-            r.hid.addDevice(&r.reader);
+            device = &r.hid.addDevice(&r.reader);
         r.reader.setBootloaderName(bootName);
     }
     ~Update() { worker.wait(60000); }
@@ -158,6 +166,7 @@ struct Update {
     const QByteArray bootName;
     TestClock clock;
     sim::ReaderOnDrive r;
+    sim::HidDevice* device = nullptr;  // the reader's HID face, over HID
     UpFWThread worker;
     SignalRecorder recorder{&worker, &UpFWThread::show};
     int runs = 0;
@@ -183,6 +192,9 @@ private slots:
     void failedPageThenASecondRun_data();
     void failedPageThenASecondRun();
     void refusedUpdateInitTouchesNoPage();
+    void readerGoneInThePageLoop_data();
+    void readerGoneInThePageLoop();
+    void lateHidAnswer();
     void delayMsBusyWaits_data();
     void delayMsBusyWaits();
 };
@@ -433,9 +445,7 @@ void TestUpdateFirmware::pausesBetweenTheSteps()
 
 void TestUpdateFirmware::failedPageThenASecondRun_data()
 {
-    QTest::addColumn<bool>("overHid");
-    QTest::newRow("drive") << false;
-    QTest::newRow("HID") << true;
+    bothRoads();
 }
 
 // Page 7 does not take its write: the run stops there, leaves the reader in
@@ -500,6 +510,57 @@ void TestUpdateFirmware::refusedUpdateInitTouchesNoPage()
     QCOMPARE(flashContent(u.r.reader), before);
     QVERIFY(u.clock.sleeps().isEmpty());
     QCOMPARE(imageNow(), storedImage());
+}
+
+void TestUpdateFirmware::readerGoneInThePageLoop_data()
+{
+    bothRoads();
+}
+
+// Gone when the loop asks for page 10's checksum (the drive vanishes, the
+// HID face falls silent): page 10 cannot pass, the run fails there and
+// leaves the image as it was stored.
+void TestUpdateFirmware::readerGoneInThePageLoop()
+{
+    QFETCH(bool, overHid);
+    Update u(overHid);
+    u.inBootloader();
+    sim::Drive* drive = u.r.drive;
+    sim::HidDevice* device = u.device;
+    constexpr uint32_t kPage10 = 0x08006800;
+    constexpr uint8_t kSectorPageCrc = 0xE2;
+    const QByteArray hidPage10Crc = QByteArray::fromHex("16006800");  // low 24 address bits
+    u.r.reader.onCommand = [drive](const sim::Command& c) {
+        if (c.cls == proto::kClassReader && c.cmd == kSectorPageCrc && c.address == kPage10)
+            drive->present = false;
+    };
+    u.r.reader.onHidRequest = [device, hidPage10Crc](const QByteArray& p) {
+        if (p.startsWith(hidPage10Crc))
+            device->dropAnswers = true;
+    };
+
+    QCOMPARE(u.run(), (QStringList{kStart, "log:Device: " + u.bootName, "log:Start update firmware.",
+                                   "log:Updating..."}
+                       + pageLoopEvents(countDown(19, 11)).mid(0, 2 * 9)
+                       + QStringList{"log:Error Write Firmware: 10"} + kFailedPageEnd));
+    QCOMPARE(imageNow(), storedImage());
+    QCOMPARE(u.r.reader.restarts, 0);
+}
+
+// The answer to the first erase comes after its time-out; the page loop
+// still reads each page's own checksum.
+void TestUpdateFirmware::lateHidAnswer()
+{
+    Update u(true);
+    u.inBootloader();
+    constexpr int kHidErasePage = 0x17;
+    u.device->lateAnswerTo = kHidErasePage;
+
+    QCOMPARE(u.run(), (QStringList{kStart, "log:Device: " + u.bootName, "log:Start update firmware.",
+                                   "log:Updating..."}
+                       + pageLoopEvents(countDown(19, 0)) + kSuccessfulEnd));
+    QCOMPARE(flashContent(u.r.reader), transferForm());
+    QCOMPARE(u.r.reader.mode(), Mode::Application);
 }
 
 void TestUpdateFirmware::delayMsBusyWaits_data()

@@ -41,8 +41,10 @@ public:
         const bool arrived = bus_.changed_.wait_for(hold, std::chrono::milliseconds(timeoutMs),
                                                     [this] { return !device_.input.empty(); });
         --device_.pendingReads;
-        if (!arrived)
+        if (!arrived) {
+            arriveLate();
             return platform::kHidTimedOut;
+        }
         const QByteArray next = device_.input.front();
         device_.input.pop_front();
         const size_t n = std::min(size, size_t(next.size()));
@@ -68,15 +70,26 @@ public:
         const QList<QByteArray> answers =
             firmware ? firmware->hidRequest(raw.mid(1)) : QList<QByteArray>();
         std::lock_guard<std::mutex> hold(bus_.mutex_);
+        const bool late = raw.size() > 1 && uint8_t(raw[1]) == device_.lateAnswerTo;
+        if (late)
+            device_.lateAnswerTo = -1;
         if (!device_.dropAnswers) {
             for (const QByteArray& payload : answers)
-                device_.input.push_back(QByteArray(1, kReportId) + payload);
+                (late ? device_.late : device_.input).push_back(QByteArray(1, kReportId) + payload);
         }
         bus_.changed_.notify_all();
         return int(size);
     }
 
 private:
+    // Under the bus lock: the late answers arrive just after the host gave
+    // up waiting for them.
+    void arriveLate()
+    {
+        device_.input.insert(device_.input.end(), device_.late.begin(), device_.late.end());
+        device_.late.clear();
+    }
+
     Hid& bus_;
     HidDevice& device_;
 };
@@ -118,6 +131,7 @@ std::unique_ptr<platform::HidConnection> Hid::open(const std::string& path)
         ++d->opens;
         ++d->openConnections;
         d->input.clear();  // a new opener sees only reports from now on
+        d->late.clear();
         return std::make_unique<HidLink>(*this, *d);
     }
     return nullptr;

@@ -153,6 +153,9 @@ public:
     // file that holds the update-init command, and carries out none of it.
     bool refuseUpdateInit = false;
 
+    // Called on the sending thread after each HID request was carried out.
+    std::function<void(const QByteArray&)> onHidRequest;
+
     // What reached the reader.
     QList<QByteArray> hidRequests;    // every HID request payload, in order
     int restarts = 0;
@@ -222,6 +225,7 @@ private:
         HidHandler handler;
     };
     static const HidRow kHidHandlers[];
+    QList<QByteArray> runHidRequest(const QByteArray& p);
     QList<QByteArray> onHidName(const QByteArray& p);
     QList<QByteArray> onHidRestart(const QByteArray& p);
     QList<QByteArray> onHidErase(const QByteArray& p);

@@ -41,6 +41,14 @@ QList<QByteArray> Reader::hidRequest(const QByteArray& payload)
 {
     const QByteArray p = payload.leftJustified(boot::kPayloadSize, '\0', true);
     hidRequests.append(p);
+    const QList<QByteArray> answers = runHidRequest(p);
+    if (onHidRequest)
+        onHidRequest(p);
+    return answers;
+}
+
+QList<QByteArray> Reader::runHidRequest(const QByteArray& p)
+{
     for (const HidRow& row : kHidHandlers) {
         if (row.request != uint8_t(p[boot::kOffRequest]))
             continue;
