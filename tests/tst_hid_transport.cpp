@@ -15,11 +15,10 @@ constexpr int kPayload = boot::kPayloadSize;
 constexpr int kQuickTimeoutMs = 50;
 constexpr int kLongTimeoutMs = 5000;
 
+// 11, then 63 zero bytes.
 QByteArray nameRequest()
 {
-    QByteArray p(kPayload, '\0');
-    p[0] = char(boot::kReqName);
-    return p;
+    return QByteArray::fromHex("11").leftJustified(64, '\0');
 }
 
 // One reader behind a simulated HID device, opened as device 0.

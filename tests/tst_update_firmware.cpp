@@ -18,6 +18,12 @@ const QStringList kFailureEnd{"progress:1/1", "error:0"};
 
 using Mode = sim::Reader::Mode;
 
+// The drive bootloader's commands (sector byte 2), as the reader knows them.
+constexpr uint8_t kSectorErase = 0xE0;
+constexpr uint8_t kSectorPageCrc = 0xE2;
+constexpr uint8_t kSectorWrite = 0xE4;
+constexpr uint8_t kSectorUpdateInit = 0x0A;
+
 // Pages that an earlier firmware left: neither blank nor the image.
 QByteArray olderFirmware()
 {
@@ -27,29 +33,10 @@ QByteArray olderFirmware()
     return pages;
 }
 
-// The pages that got a bootloader command, in order, over either road; a
-// write counts once, at its page's first byte.
-QList<int> pagesOf(const sim::Reader& reader, uint8_t sectorCommand, uint8_t hidRequest)
-{
-    QList<int> pages;
-    for (const sim::Command& c : reader.commandsOf(proto::kClassReader, sectorCommand))
-        if (c.address % fw::kPageSize == 0)
-            pages << sim::BootFlash::pageOf(c.address);
-    for (const QByteArray& p : reader.hidRequests) {
-        if (uint8_t(p[boot::kOffRequest]) != hidRequest)
-            continue;
-        uint32_t low = 0;
-        for (int i = 0; i < boot::kHidAddressBytes; ++i)
-            low |= uint32_t(uint8_t(p[boot::kOffHidAddress + i])) << (8 * i);
-        const uint32_t address = (boot::kFlashBase & 0xFF000000u) | low;
-        if (address % fw::kPageSize == 0)
-            pages << sim::BootFlash::pageOf(address);
-    }
-    return pages;
-}
-
-QList<int> pagesErased(const sim::Reader& r) { return pagesOf(r, boot::kCmdErasePage, boot::kReqErasePage); }
-QList<int> pagesWritten(const sim::Reader& r) { return pagesOf(r, boot::kCmdWrite, boot::kReqWrite); }
+// The pages the reader's bootloader erased and wrote, in order, over either
+// road; a write counts once, at its page's first byte.
+QList<int> pagesErased(const sim::Reader& r) { return r.programFlash.erasures; }
+QList<int> pagesWritten(const sim::Reader& r) { return r.programFlash.pageWrites; }
 
 // An older firmware whose page 5 differs from the image's page 5 only by the
 // CRC-16 polynomial (x^16 + x^12 + x^5 + 1, bytes 88 10 80) XORed into it:
@@ -433,8 +420,8 @@ void TestUpdateFirmware::pausesBetweenTheSteps()
     for (int i = 0; i + 1 < timeline.size(); ++i) {
         const uint8_t now = timeline[i].first;
         const uint8_t next = timeline[i + 1].first;
-        const bool settles = (now == boot::kCmdErasePage && next != boot::kCmdErasePage)
-                             || (now == boot::kCmdWrite && next == boot::kCmdPageCrc);
+        const bool settles = (now == kSectorErase && next != kSectorErase)
+                             || (now == kSectorWrite && next == kSectorPageCrc);
         if (!settles)
             continue;
         QVERIFY2(timeline[i + 1].second - timeline[i].second >= 100, qPrintable(QString::number(i)));
@@ -477,8 +464,8 @@ void TestUpdateFirmware::failedPageThenASecondRun()
     QCOMPARE(u.r.reader.programFlash.page(0), QByteArray(fw::kPageSize, '\xFF'));
 
     u.r.reader.programFlash.stuckPage = -1;
-    u.r.reader.commands.clear();
-    u.r.reader.hidRequests.clear();
+    u.r.reader.programFlash.erasures.clear();
+    u.r.reader.programFlash.pageWrites.clear();
     const QList<int> rewritten = overHid ? countDown(7, 0) : countDown(19, 0);
     QCOMPARE(u.run(), (QStringList{kStart, "log:Device: " + u.bootName, "log:Start update firmware.",
                                    "log:Updating..."}
@@ -504,8 +491,8 @@ void TestUpdateFirmware::refusedUpdateInitTouchesNoPage()
                        + kFailureEnd));
     QCOMPARE(u.r.reader.updateInits, 0);
     QCOMPARE(u.r.reader.refusedBatches.size(), 1);
-    QCOMPARE(uint8_t(u.r.reader.refusedBatches[0][proto::kOffCommand]), boot::kCmdUpdateInit);
-    for (uint8_t cmd : {boot::kCmdErasePage, boot::kCmdPageCrc, boot::kCmdWrite})
+    QCOMPARE(uint8_t(u.r.reader.refusedBatches[0][proto::kOffCommand]), kSectorUpdateInit);
+    for (uint8_t cmd : {kSectorErase, kSectorPageCrc, kSectorWrite})
         QVERIFY2(u.r.reader.commandsOf(proto::kClassReader, cmd).isEmpty(), qPrintable(QString::number(cmd)));
     QCOMPARE(flashContent(u.r.reader), before);
     QVERIFY(u.clock.sleeps().isEmpty());
@@ -528,7 +515,6 @@ void TestUpdateFirmware::readerGoneInThePageLoop()
     sim::Drive* drive = u.r.drive;
     sim::HidDevice* device = u.device;
     constexpr uint32_t kPage10 = 0x08006800;
-    constexpr uint8_t kSectorPageCrc = 0xE2;
     const QByteArray hidPage10Crc = QByteArray::fromHex("16006800");  // low 24 address bits
     u.r.reader.onCommand = [drive](const sim::Command& c) {
         if (c.cls == proto::kClassReader && c.cmd == kSectorPageCrc && c.address == kPage10)

@@ -240,7 +240,7 @@ private:
     bool flashBatch_ = false;  // the command file being carried out held flash writes
 };
 
-// The reader's own CRC, computed bit by bit.
+// The CRC-16 over a sector's bytes 0..509, as the reader checks it.
 uint16_t sectorCrc(const uint8_t* sector);
 
 } // namespace sim
