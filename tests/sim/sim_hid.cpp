@@ -14,6 +14,9 @@ constexpr int kReaderProduct = 0x5750;
 constexpr int kVendorUsagePage = 0xFF00;
 constexpr int kFirstUsage = 1;
 constexpr char kReportId = 0;
+// A held read goes on after this at the latest, so a test that never opens
+// the gate fails instead of hanging.
+constexpr std::chrono::seconds kLongestHold(60);
 } // namespace
 
 class HidLink : public platform::HidConnection {
@@ -38,6 +41,7 @@ public:
         ++device_.pendingReads;
         device_.maxConcurrentReads = std::max(device_.maxConcurrentReads, device_.pendingReads);
         bus_.changed_.notify_all();
+        bus_.changed_.wait_for(hold, kLongestHold, [this] { return !device_.holdReads; });
         const bool arrived = bus_.changed_.wait_for(hold, std::chrono::milliseconds(timeoutMs),
                                                     [this] { return !device_.input.empty(); });
         --device_.pendingReads;
@@ -142,6 +146,13 @@ bool Hid::waitForPendingReads(const HidDevice& device, int count, int timeoutMs)
     std::unique_lock<std::mutex> hold(mutex_);
     return changed_.wait_for(hold, std::chrono::milliseconds(timeoutMs),
                              [&] { return device.pendingReads >= count; });
+}
+
+void Hid::releaseReads(HidDevice& device)
+{
+    std::lock_guard<std::mutex> hold(mutex_);
+    device.holdReads = false;
+    changed_.notify_all();
 }
 
 HidInstalled::~HidInstalled()

@@ -40,6 +40,9 @@ struct HidDevice {
     // The answers to the next output report whose payload begins with this
     // byte come late: only once the read waiting for them has timed out.
     int lateAnswerTo = -1;
+    // A gate: while set, a read stays pending, whatever its time-out, until
+    // Hid::releaseReads; it then waits for a report as usual.
+    bool holdReads = false;
 
     // What happened (read them once no transfer runs).
     int opens = 0;
@@ -68,6 +71,8 @@ public:
 
     // Waits up to `timeoutMs` until `count` reads are waiting on `device`.
     bool waitForPendingReads(const HidDevice& device, int count, int timeoutMs);
+    // Opens the gate of `device`: its held reads go on.
+    void releaseReads(HidDevice& device);
 
     int enumerations = 0;
 
