@@ -213,10 +213,10 @@ void TestBootCommands::writePieces()
     for (int k = 0; k < pieces.size(); ++k) {
         const int piece = pieces[k];
         const uint32_t address = kPage1 + uint32_t(offset);
-        if (overHid)
-            QCOMPARE(hex(r.f.reader.hidRequests.value(k)), hex(hidWrite(address, data.mid(offset, piece))));
-        else
-            QCOMPARE(hex(r.body(0, k)), hex(sectorWrite(address, data.mid(offset, piece))));
+        const QByteArray sent = overHid ? r.f.reader.hidRequests.value(k) : r.body(0, k);
+        const QByteArray pieceData = data.mid(offset, piece);
+        const QByteArray want = overHid ? hidWrite(address, pieceData) : sectorWrite(address, pieceData);
+        QCOMPARE(hex(sent), hex(want));
         offset += piece;
     }
     if (overHid) {

@@ -126,7 +126,8 @@ PageSums sumsOf(const uint8_t* page)
 
 bool isBlank(const uint8_t* page)
 {
-    return std::all_of(page, page + fw::kPageSize, [](uint8_t byte) { return byte == boot::kErased; });
+    return std::all_of(page, page + fw::kPageSize,
+                       [](uint8_t byte) { return byte == boot::kErased; });
 }
 
 // Why the update could take the page for written while it is not: a
