@@ -63,21 +63,39 @@ struct Found {
     bool probed = false;
 };
 
-QByteArray sectorBody(uint8_t command, uint32_t address)
+// The layouts of a write, written out here rather than taken from the
+// program, so that a field in the wrong place fails: a HID write report
+// (19, address bits 0..23 at 1, piece length at 4, piece from 6) and a write
+// sector's bytes 1..509 (F0 E4, address at 3, piece length at 7, piece from
+// 12).
+QByteArray hidWrite(uint32_t address, const QByteArray& piece)
 {
-    QByteArray body(proto::kCrcCoveredBytes - 1, '\0');
-    body[0] = char(proto::kClassReader);
-    body[1] = char(command);
-    putLe(body, boot::kOffSectorAddress - 1, address, 4);
+    QByteArray p(64, '\0');
+    p[0] = char(0x19);
+    putLe(p, 1, address, 3);
+    putLe(p, 4, uint32_t(piece.size()), 2);
+    p.replace(6, piece.size(), piece);
+    return p;
+}
+
+QByteArray sectorWrite(uint32_t address, const QByteArray& piece)
+{
+    QByteArray body(509, '\0');
+    body[0] = char(0xF0);
+    body[1] = char(0xE4);
+    putLe(body, 3 - 1, address, 4);
+    putLe(body, 7 - 1, uint32_t(piece.size()), 2);
+    body.replace(12 - 1, piece.size(), piece);
     return body;
 }
 
-QByteArray hidRequest(uint8_t code, uint32_t address)
+// 00 01 02 ... FF 00 01 ...
+QByteArray counting(int length)
 {
-    QByteArray p(boot::kPayloadSize, '\0');
-    p[0] = char(code);
-    putLe(p, boot::kOffHidAddress, address, boot::kHidAddressBytes);
-    return p;
+    QByteArray data(length, '\0');
+    for (int i = 0; i < length; ++i)
+        data[i] = char(i & 0xFF);
+    return data;
 }
 
 } // namespace
@@ -91,11 +109,15 @@ private slots:
     void erasePage();
     void writePieces_data();
     void writePieces();
+    void writeAsSent_data();
+    void writeAsSent();
     void pageCrc_data();
     void pageCrc();
     void pageCrcFromTheAnswerFile();
     void pageCrcWithoutAnswer_data();
     void pageCrcWithoutAnswer();
+    void lateAnswerCostsOnlyItsStep_data();
+    void lateAnswerCostsOnlyItsStep();
     void updateInit();
     void reboot_data();
     void reboot();
@@ -147,7 +169,7 @@ void TestBootCommands::erasePage()
 
     QCOMPARE(boot_erase_page(kLastPage), expected);
     const QByteArray got = overHid ? r.f.reader.hidRequests.value(0) : r.body(0, 0);
-    const int length = overHid ? boot::kPayloadSize : proto::kCrcCoveredBytes - 1;
+    const int length = overHid ? 64 : 509;
     QCOMPARE(hex(got), hex(QByteArray::fromHex(sent).leftJustified(length, '\0')));
     QCOMPARE(r.f.reader.programFlash.page(last), QByteArray(1024, char(0xFF)));
     QCOMPARE(r.f.reader.badSectors, 0);
@@ -190,17 +212,11 @@ void TestBootCommands::writePieces()
     int offset = 0;
     for (int k = 0; k < pieces.size(); ++k) {
         const int piece = pieces[k];
-        if (overHid) {
-            QByteArray want = hidRequest(boot::kReqWrite, kPage1 + uint32_t(offset));
-            putLe(want, boot::kOffHidPieceLength, uint32_t(piece), 2);
-            want.replace(boot::kOffHidPiece, piece, data.mid(offset, piece));
-            QCOMPARE(hex(r.f.reader.hidRequests.value(k)), hex(want));
-        } else {
-            QByteArray want = sectorBody(boot::kCmdWrite, kPage1 + uint32_t(offset));
-            putLe(want, boot::kOffSectorPieceLength - 1, uint32_t(piece), 2);
-            want.replace(boot::kOffSectorPiece - 1, piece, data.mid(offset, piece));
-            QCOMPARE(hex(r.body(0, k)), hex(want));
-        }
+        const uint32_t address = kPage1 + uint32_t(offset);
+        const QByteArray sent = overHid ? r.f.reader.hidRequests.value(k) : r.body(0, k);
+        const QByteArray pieceData = data.mid(offset, piece);
+        const QByteArray want = overHid ? hidWrite(address, pieceData) : sectorWrite(address, pieceData);
+        QCOMPARE(hex(sent), hex(want));
         offset += piece;
     }
     if (overHid) {
@@ -214,35 +230,75 @@ void TestBootCommands::writePieces()
     QCOMPARE(r.f.reader.programFlash.page(1), data.leftJustified(1024, char(0xFF)));
 }
 
+void TestBootCommands::writeAsSent_data()
+{
+    QTest::addColumn<bool>("overHid");
+    QTest::addColumn<int>("length");  // of the write: 00 01 02 ... to page 1
+    QTest::addColumn<QByteArray>("sent");  // the last report's payload or the last whole sector
+
+    QTest::newRow("HID, the second report of 60 bytes")
+        << true << 60 << QByteArray::fromHex("19384400040038393A3B").leftJustified(64, '\0');
+    QTest::newRow("drive, the second sector of 260 bytes")
+        << false << 260
+        << QByteArray::fromHex("5AF0E400450008040000000000010203").leftJustified(510, '\0')
+               + QByteArray::fromHex("2948");
+}
+
+// One report and one sector byte for byte, the checksum of the sector
+// included.
+void TestBootCommands::writeAsSent()
+{
+    QFETCH(bool, overHid);
+    QFETCH(int, length);
+    QFETCH(QByteArray, sent);
+
+    Found r(overHid, Mode::Bootloader);
+    QVERIFY(r.probed);
+    const QByteArray data = counting(length);
+    QVERIFY(boot_write(kPage1, bytes(data), length) != 0);
+
+    if (overHid) {
+        QCOMPARE(r.f.reader.hidRequests.size(), 2);
+        QCOMPARE(hex(r.f.reader.hidRequests[1]), hex(sent));
+    } else {
+        QCOMPARE(r.f.reader.batches.size(), 1);
+        QCOMPARE(hex(r.f.reader.batches[0].mid(512)), hex(sent));
+    }
+    QCOMPARE(r.f.reader.programFlash.page(1), data.leftJustified(1024, char(0xFF)));
+}
+
 void TestBootCommands::pageCrc_data()
 {
     QTest::addColumn<bool>("overHid");
     QTest::addColumn<QByteArray>("page");
-    QTest::addColumn<int>("expected");
+    QTest::addColumn<uint>("expected");
+    QTest::addColumn<QByteArray>("sent");  // HID payload or sector bytes 1.., as far as not zero
 
     const QByteArray erased(1024, char(0xFF));
     const QByteArray image = pattern(1024, 5);
-    QTest::newRow("HID, erased") << true << erased << int(0xB83AFFF4u);
-    QTest::newRow("HID, image") << true << image << int(page_crc32(bytes(image), 1024));
-    QTest::newRow("drive, erased") << false << erased << 0xC084;
-    QTest::newRow("drive, image") << false << image << int(page_crc16(bytes(image), 1024));
+    const QByteArray hidRequest("16 00 44 00");
+    const QByteArray sector("F0 E2 00 44 00 08");
+    QTest::newRow("HID, erased") << true << erased << 0xB83AFFF4u << hidRequest;
+    QTest::newRow("HID, image") << true << image << 0xE7B023EEu << hidRequest;
+    QTest::newRow("drive, erased") << false << erased << 0xC084u << sector;
+    QTest::newRow("drive, image") << false << image << 0xB53Eu << sector;
 }
 
 void TestBootCommands::pageCrc()
 {
     QFETCH(bool, overHid);
     QFETCH(QByteArray, page);
-    QFETCH(int, expected);
+    QFETCH(uint, expected);
+    QFETCH(QByteArray, sent);
 
     Found r(overHid, Mode::Bootloader);
     QVERIFY(r.probed);
     r.f.reader.programFlash.setPage(1, page);
 
-    QCOMPARE(boot_page_crc(kPage1), expected);
-    if (overHid)
-        QCOMPARE(hex(r.f.reader.hidRequests.value(0)), hex(hidRequest(boot::kReqPageCrc, kPage1)));
-    else
-        QCOMPARE(hex(r.body(0, 0)), hex(sectorBody(boot::kCmdPageCrc, kPage1)));
+    QCOMPARE(uint(boot_page_crc(kPage1)), expected);
+    const QByteArray got = overHid ? r.f.reader.hidRequests.value(0) : r.body(0, 0);
+    const int length = overHid ? 64 : 509;
+    QCOMPARE(hex(got), hex(QByteArray::fromHex(sent).leftJustified(length, '\0')));
 }
 
 void TestBootCommands::pageCrcFromTheAnswerFile()
@@ -283,6 +339,34 @@ void TestBootCommands::pageCrcWithoutAnswer()
 
     QCOMPARE(boot_page_crc(kPage1), 0);
     QCOMPARE(r.f.reader.reads.size(), readsBefore);
+}
+
+void TestBootCommands::lateAnswerCostsOnlyItsStep_data()
+{
+    QTest::addColumn<int>("lateRequest");  // payload byte 0 of the request answered late
+
+    QTest::newRow("an erase answered late") << 0x17;
+    QTest::newRow("a page checksum answered late") << 0x16;
+}
+
+// The late answer waits when the next request goes out; taken for that
+// request's answer, it would shift every answer after it by one step.
+void TestBootCommands::lateAnswerCostsOnlyItsStep()
+{
+    QFETCH(int, lateRequest);
+
+    Found r(true, Mode::Bootloader);
+    QVERIFY(r.probed);
+    r.f.reader.programFlash.setPage(1, pattern(1024, 5));
+    r.f.reader.programFlash.setPage(sim::BootFlash::kPages - 1, pattern(1024, 9));
+    r.device->lateAnswerTo = lateRequest;
+
+    if (lateRequest == 0x17)
+        QCOMPARE(boot_erase_page(kLastPage), 1);
+    else
+        QCOMPARE(boot_page_crc(kLastPage), 0);  // its answer came too late
+    QCOMPARE(uint(boot_page_crc(kPage1)), uint(r.f.reader.programFlash.crc32(kPage1)));
+    QCOMPARE(uint(boot_page_crc(kLastPage)), uint(r.f.reader.programFlash.crc32(kLastPage)));
 }
 
 void TestBootCommands::updateInit()

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -30,9 +31,9 @@ QByteArray testImage()
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// An image whose page 3 has, in transfer form, the CRC-16 of 0: its last two
-// bytes are the CRC-16 of the rest, high byte first.
-QByteArray imageWithZeroChecksumPage()
+// The test image with page 3 of its transfer form changed by `change`, put
+// back into the stored form that the generator reads.
+QByteArray imageWithPage3(const std::function<void(uint8_t* page)>& change)
 {
     const QByteArray stored = testImage();
     const QByteArray keyBytes = QByteArray::fromHex(kKey);
@@ -42,12 +43,34 @@ QByteArray imageWithZeroChecksumPage()
     uint8_t key[fw::kKeySize] = {};
     std::copy(keyBytes.begin(), keyBytes.end(), key);
     transfer_transform(image.data(), key, kOffsetValues);
-    uint8_t* page = image.data() + 3 * fw::kPageSize;
+    change(image.data() + 3 * fw::kPageSize);
+    transfer_transform(image.data(), key, kOffsetValues);
+    return QByteArray(reinterpret_cast<const char*>(image.data()), int(image.size()));
+}
+
+// Page 3 gets the CRC-16 of 0: its last two bytes are the CRC-16 of the
+// rest, high byte first.
+void zeroCrc16(uint8_t* page)
+{
     const uint16_t crc = page_crc16(page, fw::kPageSize - 2);
     page[fw::kPageSize - 2] = uint8_t(crc >> 8);
     page[fw::kPageSize - 1] = uint8_t(crc & 0xFF);
-    transfer_transform(image.data(), key, kOffsetValues);
-    return QByteArray(reinterpret_cast<const char*>(image.data()), int(image.size()));
+}
+
+void blank(uint8_t* page)
+{
+    std::fill(page, page + fw::kPageSize, uint8_t(0xFF));
+}
+
+// A blank page with a CRC's own polynomial XORed into it, as a message in
+// that CRC's bit order: not blank, yet it has the blank page's checksum.
+std::function<void(uint8_t*)> blankPlus(const QByteArray& polynomial)
+{
+    return [polynomial](uint8_t* page) {
+        blank(page);
+        for (int i = 0; i < polynomial.size(); ++i)
+            page[100 + i] ^= uint8_t(polynomial[i]);
+    };
 }
 
 struct Generated {
@@ -121,8 +144,16 @@ void TestFirmwareGen::refused_data()
     QTest::newRow("negative offset") << kKey << QByteArray("1 4 -7 2 5") << image << offsetFormat;
     QTest::newRow("offset above 65535") << kKey << QByteArray("1 4 65536 2 5") << image << offsetFormat;
     QTest::newRow("offset not a number") << kKey << QByteArray("1 4 x 2 5") << image << offsetFormat;
-    QTest::newRow("a page whose checksum is 0") << kKey << kOffsets << imageWithZeroChecksumPage()
+    QTest::newRow("a page whose checksum is 0") << kKey << kOffsets << imageWithPage3(zeroCrc16)
                                                 << "page 3 of the image has the checksum 0";
+    // x^16 + x^12 + x^5 + 1, first bit first: 88 10 80.
+    QTest::newRow("a page with a blank page's CRC-16 (0xC084)")
+        << kKey << kOffsets << imageWithPage3(blankPlus(QByteArray::fromHex("881080")))
+        << "page 3 of the image has the CRC-16 of a blank page";
+    // 0x104C11DB7, lowest bit of each byte first: 41 06 71 DB 01.
+    QTest::newRow("a page with a blank page's CRC-32 (0xB83AFFF4)")
+        << kKey << kOffsets << imageWithPage3(blankPlus(QByteArray::fromHex("410671DB01")))
+        << "page 3 of the image has the CRC-32 of a blank page";
 }
 
 void TestFirmwareGen::refused()
@@ -143,17 +174,24 @@ void TestFirmwareGen::refused()
 void TestFirmwareGen::generated_data()
 {
     QTest::addColumn<bool>("withImage");
+    QTest::addColumn<QByteArray>("image");
     QTest::addColumn<QByteArray>("imageLine");
-    QTest::newRow("with the image") << true << QByteArray("uint8_t* const firmwareImage = storedImage;");
-    QTest::newRow("without an image") << false << QByteArray("uint8_t* const firmwareImage = nullptr;");
+    const QByteArray carried("uint8_t* const firmwareImage = storedImage;");
+    QTest::newRow("with the image") << true << testImage() << carried;
+    // A blank page holds what it should: the update may take it as written.
+    QTest::newRow("with a page that is blank in transfer form") << true << imageWithPage3(blank)
+                                                                << carried;
+    QTest::newRow("without an image") << false << QByteArray()
+                                      << QByteArray("uint8_t* const firmwareImage = nullptr;");
 }
 
 void TestFirmwareGen::generated()
 {
     QFETCH(bool, withImage);
+    QFETCH(QByteArray, image);
     QFETCH(QByteArray, imageLine);
-    const QByteArray image = testImage();
-    QCOMPARE(image.size(), fw::kImageSize);
+    if (withImage)
+        QCOMPARE(image.size(), fw::kImageSize);
 
     const Generated out = generate(kKey, kOffsets, withImage ? &image : nullptr);
     QCOMPARE(out.exitCode, 0);

@@ -121,6 +121,11 @@ void TestFlashWrite::publishedVectors_data()
     QTest::newRow("0123456789ABCDEF / 11..") << QByteArray::fromHex("0123456789ABCDEF")
                                              << QByteArray::fromHex("1111111111111111")
                                              << QByteArray::fromHex("61F9C3802281B096");
+    // A weak key (two S-box entries alike): the reader's ID may be one, and
+    // the reader deciphers with the full schedule all the same.
+    QTest::newRow("weak key 9490B50E68C21C76") << QByteArray::fromHex("9490B50E68C21C76")
+                                               << QByteArray::fromHex("0000000000000000")
+                                               << QByteArray::fromHex("12EC6EC72F7A1F1B");
 }
 
 void TestFlashWrite::publishedVectors()

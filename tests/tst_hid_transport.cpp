@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <chrono>
+#include <future>
 #include <thread>
 
 namespace {
@@ -14,12 +16,13 @@ namespace {
 constexpr int kPayload = boot::kPayloadSize;
 constexpr int kQuickTimeoutMs = 50;
 constexpr int kLongTimeoutMs = 5000;
+// Long enough for a receive that does not wait for its turn to reach the bus.
+constexpr int kTurnWindowMs = 500;
 
+// 11, then 63 zero bytes.
 QByteArray nameRequest()
 {
-    QByteArray p(kPayload, '\0');
-    p[0] = char(boot::kReqName);
-    return p;
+    return QByteArray::fromHex("11").leftJustified(64, '\0');
 }
 
 // One reader behind a simulated HID device, opened as device 0.
@@ -279,35 +282,49 @@ void TestHidTransport::openClosesTheDevicesOpenedBefore()
     QCOMPARE(f.ask(), -1);
 }
 
-// A receive waits for the answer while the request goes out: with one lock
-// for both directions the send would wait for the receive to time out.
+// A receive waits for the answer while the request goes out. The receive is
+// held pending in the bus until the send has returned: with one lock for
+// both directions the send could not return meanwhile.
 void TestHidTransport::sendOverlapsReceive()
 {
     OneReader f;
     QVERIFY(f.open());
+    f.device->holdReads = true;
     QByteArray answer(kPayload, '\0');
     int received = 0;
     std::thread receiver([&] { received = hid_recv(0, answer.data(), kPayload, kLongTimeoutMs); });
-    const bool waiting = f.hid.waitForPendingReads(*f.device, 1, kLongTimeoutMs);
-    const int sent = f.ask();
+    const bool pending = f.hid.waitForPendingReads(*f.device, 1, kLongTimeoutMs);
+    std::future<int> sent = std::async(std::launch::async, [&] { return f.ask(); });
+    const bool sentWhileHeld =
+        sent.wait_for(std::chrono::milliseconds(kLongTimeoutMs)) == std::future_status::ready;
+    f.hid.releaseReads(*f.device);
     receiver.join();
-    QVERIFY(waiting);
-    QCOMPARE(sent, kPayload);
+    QVERIFY(pending);
+    QVERIFY(sentWhileHeld);
+    QCOMPARE(sent.get(), kPayload);
     QCOMPARE(received, kPayload);
     QVERIFY(answer.startsWith("WSC_PCB02_FW303"));
 }
 
+// While the first receive is held pending in the bus, a second one waits for
+// its turn and does not reach the device.
 void TestHidTransport::receivesTakeTurns()
 {
     OneReader f;
     QVERIFY(f.open());
+    f.device->holdReads = true;
     QByteArray first(kPayload, '\0');
     QByteArray second(kPayload, '\0');
     int results[2] = {-9, -9};
     std::thread one([&] { results[0] = hid_recv(0, first.data(), kPayload, kQuickTimeoutMs); });
+    const bool firstPending = f.hid.waitForPendingReads(*f.device, 1, kLongTimeoutMs);
     std::thread two([&] { results[1] = hid_recv(0, second.data(), kPayload, kQuickTimeoutMs); });
+    const bool secondPending = f.hid.waitForPendingReads(*f.device, 2, kTurnWindowMs);
+    f.hid.releaseReads(*f.device);
     one.join();
     two.join();
+    QVERIFY(firstPending);
+    QVERIFY(!secondPending);
     QCOMPARE(results[0], 0);
     QCOMPARE(results[1], 0);
     QCOMPARE(f.device->readSizes.size(), 2);

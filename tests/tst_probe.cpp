@@ -32,11 +32,10 @@ private slots:
     void driveRoadFails();
 };
 
+// 11, then 63 zero bytes.
 QByteArray nameRequest()
 {
-    QByteArray p(boot::kPayloadSize, '\0');
-    p[0] = char(boot::kReqName);
-    return p;
+    return QByteArray::fromHex("11").leftJustified(64, '\0');
 }
 
 void TestProbe::hidRoad_data()

@@ -19,6 +19,12 @@ const QStringList kFailureEnd{"progress:1/1", "error:0"};
 
 using Mode = sim::Reader::Mode;
 
+// The drive bootloader's commands (sector byte 2), as the reader knows them.
+constexpr uint8_t kSectorErase = 0xE0;
+constexpr uint8_t kSectorPageCrc = 0xE2;
+constexpr uint8_t kSectorWrite = 0xE4;
+constexpr uint8_t kSectorUpdateInit = 0x0A;
+
 // Pages that an earlier firmware left: neither blank nor the image.
 QByteArray olderFirmware()
 {
@@ -28,29 +34,24 @@ QByteArray olderFirmware()
     return pages;
 }
 
-// The pages that got a bootloader command, in order, over either road; a
-// write counts once, at its page's first byte.
-QList<int> pagesOf(const sim::Reader& reader, uint8_t sectorCommand, uint8_t hidRequest)
+// The pages the reader's bootloader erased and wrote, in order, over either
+// road; a write counts once, at its page's first byte.
+QList<int> pagesErased(const sim::Reader& r) { return r.programFlash.erasures; }
+QList<int> pagesWritten(const sim::Reader& r) { return r.programFlash.pageWrites; }
+
+// An older firmware whose page 5 differs from the image's page 5 only by the
+// CRC-16 polynomial (x^16 + x^12 + x^5 + 1, bytes 88 10 80) XORed into it:
+// the drive bootloader reports the same checksum for both.
+QByteArray olderWithTheImagesCrc16()
 {
-    QList<int> pages;
-    for (const sim::Command& c : reader.commandsOf(proto::kClassReader, sectorCommand))
-        if (c.address % fw::kPageSize == 0)
-            pages << sim::BootFlash::pageOf(c.address);
-    for (const QByteArray& p : reader.hidRequests) {
-        if (uint8_t(p[boot::kOffRequest]) != hidRequest)
-            continue;
-        uint32_t low = 0;
-        for (int i = 0; i < boot::kHidAddressBytes; ++i)
-            low |= uint32_t(uint8_t(p[boot::kOffHidAddress + i])) << (8 * i);
-        const uint32_t address = (boot::kFlashBase & 0xFF000000u) | low;
-        if (address % fw::kPageSize == 0)
-            pages << sim::BootFlash::pageOf(address);
-    }
+    QByteArray pages = olderFirmware();
+    QByteArray collision = page(transferForm(), 5);
+    const QByteArray polynomial = QByteArray::fromHex("881080");
+    for (int i = 0; i < polynomial.size(); ++i)
+        collision[200 + i] = char(collision[200 + i] ^ polynomial[i]);
+    pages.replace(5 * fw::kPageSize, fw::kPageSize, collision);
     return pages;
 }
-
-QList<int> pagesErased(const sim::Reader& r) { return pagesOf(r, boot::kCmdErasePage, boot::kReqErasePage); }
-QList<int> pagesWritten(const sim::Reader& r) { return pagesOf(r, boot::kCmdWrite, boot::kReqWrite); }
 
 QList<int> countDown(int from, int to)
 {
@@ -105,13 +106,21 @@ QList<int> waitSleeps()
     return QList<int>() << QVector<int>(20, 1000).toList() << 100;
 }
 
+// The rows of a test that runs on both roads.
+void bothRoads()
+{
+    QTest::addColumn<bool>("overHid");
+    QTest::newRow("drive") << false;
+    QTest::newRow("HID") << true;
+}
+
 // One update worker and the reader it meets, on the drive road or over HID;
 // the test clock is in place for as long as the worker may run.
 struct Update {
     explicit Update(bool overHid = false) : bootName(overHid ? "BOOT_WSC_V2_V002" : "BOOT_WSC_V2_400")
     {
         if (overHid)
-            r.hid.addDevice(&r.reader);
+            device = &r.hid.addDevice(&r.reader);
         r.reader.setBootloaderName(bootName);
     }
     ~Update() { freeOnceEnded(parts, {&worker}); }
@@ -154,6 +163,7 @@ struct Update {
     sim::ReaderOnDrive& r = parts->r;
     UpFWThread& worker = parts->worker;
     SignalRecorder& recorder = parts->recorder;
+    sim::HidDevice* device = nullptr;  // the reader's HID face, over HID
     int runs = 0;
 };
 
@@ -177,6 +187,9 @@ private slots:
     void failedPageThenASecondRun_data();
     void failedPageThenASecondRun();
     void refusedUpdateInitTouchesNoPage();
+    void readerGoneInThePageLoop_data();
+    void readerGoneInThePageLoop();
+    void lateHidAnswer();
     void delayMsBusyWaits_data();
     void delayMsBusyWaits();
 };
@@ -356,32 +369,37 @@ void TestUpdateFirmware::bootloaderName()
 void TestUpdateFirmware::pageLoop_data()
 {
     QTest::addColumn<bool>("overHid");
-    QTest::addColumn<QString>("pages");
+    QTest::addColumn<QByteArray>("pages");
     QTest::addColumn<QList<int>>("written");
     QTest::addColumn<QList<int>>("erased");
 
     const QList<int> all = countDown(19, 0);
+    const QByteArray blank(fw::kImageSize, '\xFF');
     // Page 0 is erased before the loop; a blank page (0xC084) needs no erase
     // of its own. A HID bootloader's blank page does not checksum to 0xC084.
-    QTest::newRow("drive, all blank") << false << "blank" << all << QList<int>{0};
-    QTest::newRow("HID, all blank") << true << "blank" << all << (QList<int>{0} + all);
-    QTest::newRow("drive, all holding the image") << false << "image" << QList<int>{0} << QList<int>{0};
-    QTest::newRow("HID, all holding the image") << true << "image" << QList<int>{0} << QList<int>{0, 0};
-    QTest::newRow("drive, an older firmware") << false << "older" << all
+    // Over the drive every page is written: its 16-bit checksum cannot tell
+    // an older page from the new one.
+    QTest::newRow("drive, all blank") << false << blank << all << QList<int>{0};
+    QTest::newRow("HID, all blank") << true << blank << all << (QList<int>{0} + all);
+    QTest::newRow("drive, all holding the image")
+        << false << transferForm() << all << (QList<int>{0} + countDown(19, 1));
+    QTest::newRow("HID, all holding the image") << true << transferForm() << QList<int>{0}
+                                                << QList<int>{0, 0};
+    QTest::newRow("drive, an older firmware") << false << olderFirmware() << all
                                               << (QList<int>{0} + countDown(19, 1));
-    QTest::newRow("HID, an older firmware") << true << "older" << all << (QList<int>{0} + all);
+    QTest::newRow("HID, an older firmware") << true << olderFirmware() << all << (QList<int>{0} + all);
+    QTest::newRow("drive, an older page with the new one's CRC-16")
+        << false << olderWithTheImagesCrc16() << all << (QList<int>{0} + countDown(19, 1));
 }
 
 void TestUpdateFirmware::pageLoop()
 {
     QFETCH(bool, overHid);
-    QFETCH(QString, pages);
+    QFETCH(QByteArray, pages);
     QFETCH(QList<int>, written);
     QFETCH(QList<int>, erased);
     Update u(overHid);
-    u.inBootloader(pages == "image"   ? transferForm()
-                   : pages == "older" ? olderFirmware()
-                                      : QByteArray(fw::kImageSize, '\xFF'));
+    u.inBootloader(pages);
 
     QCOMPARE(u.run(), (QStringList{kStart, "log:Device: " + u.bootName, "log:Start update firmware.",
                                    "log:Updating..."}
@@ -410,8 +428,8 @@ void TestUpdateFirmware::pausesBetweenTheSteps()
     for (int i = 0; i + 1 < timeline.size(); ++i) {
         const uint8_t now = timeline[i].first;
         const uint8_t next = timeline[i + 1].first;
-        const bool settles = (now == boot::kCmdErasePage && next != boot::kCmdErasePage)
-                             || (now == boot::kCmdWrite && next == boot::kCmdPageCrc);
+        const bool settles = (now == kSectorErase && next != kSectorErase)
+                             || (now == kSectorWrite && next == kSectorPageCrc);
         if (!settles)
             continue;
         QVERIFY2(timeline[i + 1].second - timeline[i].second >= 100, qPrintable(QString::number(i)));
@@ -422,14 +440,13 @@ void TestUpdateFirmware::pausesBetweenTheSteps()
 
 void TestUpdateFirmware::failedPageThenASecondRun_data()
 {
-    QTest::addColumn<bool>("overHid");
-    QTest::newRow("drive") << false;
-    QTest::newRow("HID") << true;
+    bothRoads();
 }
 
 // Page 7 does not take its write: the run stops there, leaves the reader in
 // its bootloader and the image in its stored form; the next run starts in
-// the bootloader and writes only what still differs.
+// the bootloader and writes what still differs (over HID) or every page
+// (over the drive).
 void TestUpdateFirmware::failedPageThenASecondRun()
 {
     QFETCH(bool, overHid);
@@ -455,12 +472,13 @@ void TestUpdateFirmware::failedPageThenASecondRun()
     QCOMPARE(u.r.reader.programFlash.page(0), QByteArray(fw::kPageSize, '\xFF'));
 
     u.r.reader.programFlash.stuckPage = -1;
-    u.r.reader.commands.clear();
-    u.r.reader.hidRequests.clear();
+    u.r.reader.programFlash.erasures.clear();
+    u.r.reader.programFlash.pageWrites.clear();
+    const QList<int> rewritten = overHid ? countDown(7, 0) : countDown(19, 0);
     QCOMPARE(u.run(), (QStringList{kStart, "log:Device: " + u.bootName, "log:Start update firmware.",
                                    "log:Updating..."}
-                       + pageLoopEvents(countDown(7, 0)) + kSuccessfulEnd));
-    QCOMPARE(pagesWritten(u.r.reader), countDown(7, 0));
+                       + pageLoopEvents(rewritten) + kSuccessfulEnd));
+    QCOMPARE(pagesWritten(u.r.reader), rewritten);
     QCOMPARE(flashContent(u.r.reader), transfer);
     QCOMPARE(u.r.reader.mode(), Mode::Application);
     QCOMPARE(imageNow(), storedImage());
@@ -481,12 +499,62 @@ void TestUpdateFirmware::refusedUpdateInitTouchesNoPage()
                        + kFailureEnd));
     QCOMPARE(u.r.reader.updateInits, 0);
     QCOMPARE(u.r.reader.refusedBatches.size(), 1);
-    QCOMPARE(uint8_t(u.r.reader.refusedBatches[0][proto::kOffCommand]), boot::kCmdUpdateInit);
-    for (uint8_t cmd : {boot::kCmdErasePage, boot::kCmdPageCrc, boot::kCmdWrite})
+    QCOMPARE(uint8_t(u.r.reader.refusedBatches[0][proto::kOffCommand]), kSectorUpdateInit);
+    for (uint8_t cmd : {kSectorErase, kSectorPageCrc, kSectorWrite})
         QVERIFY2(u.r.reader.commandsOf(proto::kClassReader, cmd).isEmpty(), qPrintable(QString::number(cmd)));
     QCOMPARE(flashContent(u.r.reader), before);
     QVERIFY(u.clock.sleeps().isEmpty());
     QCOMPARE(imageNow(), storedImage());
+}
+
+void TestUpdateFirmware::readerGoneInThePageLoop_data()
+{
+    bothRoads();
+}
+
+// Gone when the loop asks for page 10's checksum (the drive vanishes, the
+// HID face falls silent): page 10 cannot pass, the run fails there and
+// leaves the image as it was stored.
+void TestUpdateFirmware::readerGoneInThePageLoop()
+{
+    QFETCH(bool, overHid);
+    Update u(overHid);
+    u.inBootloader();
+    sim::Drive* drive = u.r.drive;
+    sim::HidDevice* device = u.device;
+    constexpr uint32_t kPage10 = 0x08006800;
+    const QByteArray hidPage10Crc = QByteArray::fromHex("16006800");  // low 24 address bits
+    u.r.reader.onCommand = [drive](const sim::Command& c) {
+        if (c.cls == proto::kClassReader && c.cmd == kSectorPageCrc && c.address == kPage10)
+            drive->present = false;
+    };
+    u.r.reader.onHidRequest = [device, hidPage10Crc](const QByteArray& p) {
+        if (p.startsWith(hidPage10Crc))
+            device->dropAnswers = true;
+    };
+
+    QCOMPARE(u.run(), (QStringList{kStart, "log:Device: " + u.bootName, "log:Start update firmware.",
+                                   "log:Updating..."}
+                       + pageLoopEvents(countDown(19, 11)).mid(0, 2 * 9)
+                       + QStringList{"log:Error Write Firmware: 10"} + kFailedPageEnd));
+    QCOMPARE(imageNow(), storedImage());
+    QCOMPARE(u.r.reader.restarts, 0);
+}
+
+// The answer to the first erase comes after its time-out; the page loop
+// still reads each page's own checksum.
+void TestUpdateFirmware::lateHidAnswer()
+{
+    Update u(true);
+    u.inBootloader();
+    constexpr int kHidErasePage = 0x17;
+    u.device->lateAnswerTo = kHidErasePage;
+
+    QCOMPARE(u.run(), (QStringList{kStart, "log:Device: " + u.bootName, "log:Start update firmware.",
+                                   "log:Updating..."}
+                       + pageLoopEvents(countDown(19, 0)) + kSuccessfulEnd));
+    QCOMPARE(flashContent(u.r.reader), transferForm());
+    QCOMPARE(u.r.reader.mode(), Mode::Application);
 }
 
 void TestUpdateFirmware::delayMsBusyWaits_data()

@@ -49,10 +49,27 @@ bool send_request(const Payload& p)
         == boot::kPayloadSize;
 }
 
+// An answer that came after its time-out waits for the next read and would
+// pass for the next request's answer: every report already waiting is read
+// off, without waiting, so that a late answer costs only its own step. The
+// system keeps no more than this many reports for a reader.
+constexpr int kMaxWaitingReports = 64;
+constexpr int kNoWaitMs = 0;
+
+void drop_waiting_reports()
+{
+    Payload stale{};
+    for (int i = 0; i < kMaxWaitingReports; ++i) {
+        if (hid_recv(boot::kDeviceIndex, stale.data(), boot::kPayloadSize, kNoWaitMs) <= 0)
+            return;
+    }
+}
+
 // The answer to `p`, zero when none came. A request that did not go out
 // waits for no answer: a late report of an earlier request would pass for it.
 Payload exchange(const Payload& p)
 {
+    drop_waiting_reports();
     Payload answer{};
     if (send_request(p))
         hid_recv(boot::kDeviceIndex, answer.data(), boot::kPayloadSize, boot::kTimeoutMs);

@@ -114,21 +114,56 @@ struct Checksums {
     uint16_t crc16[fw::kPageCount] = {};
 };
 
-// The checksums of the pages in transfer form. A checksum of 0 is also what
-// the checksum request gives when the reader does not answer: such a page
-// would pass for written on a silent reader, so the image is refused.
+struct PageSums {
+    uint32_t crc32 = 0;
+    uint16_t crc16 = 0;
+};
+
+PageSums sumsOf(const uint8_t* page)
+{
+    return {page_crc32(page, fw::kPageSize), page_crc16(page, fw::kPageSize)};
+}
+
+bool isBlank(const uint8_t* page)
+{
+    return std::all_of(page, page + fw::kPageSize,
+                       [](uint8_t byte) { return byte == boot::kErased; });
+}
+
+// Why the update could take the page for written while it is not: a
+// checksum of 0, which a reader that does not answer reports too, or a
+// blank page's checksum on a page that is not blank (page 0 stays blank
+// until the last step). Empty when the page is sound.
+std::string unsoundChecksum(const uint8_t* page, const PageSums& sums)
+{
+    if (sums.crc32 == 0 || sums.crc16 == 0)
+        return "the checksum 0, which a reader that does not answer reports too";
+    if (isBlank(page))
+        return std::string();
+    const std::vector<uint8_t> blankPage(fw::kPageSize, boot::kErased);
+    const PageSums blank = sumsOf(blankPage.data());
+    if (sums.crc16 == blank.crc16)
+        return "the CRC-16 of a blank page, though it is not blank";
+    if (sums.crc32 == blank.crc32)
+        return "the CRC-32 of a blank page, though it is not blank";
+    return std::string();
+}
+
+// The checksums of the pages in transfer form; an image with a page whose
+// checksum lets a blank or silent reader's page pass for written is refused.
 bool pageChecksums(const std::vector<uint8_t>& image, const Settings& settings, Checksums& sums)
 {
     std::vector<uint8_t> transfer = image;
     transfer_transform(transfer.data(), settings.key, settings.offsets);
     for (int k = 0; k < fw::kPageCount; ++k) {
         const uint8_t* page = transfer.data() + size_t(k) * fw::kPageSize;
-        sums.crc32[k] = page_crc32(page, fw::kPageSize);
-        sums.crc16[k] = page_crc16(page, fw::kPageSize);
-        if (sums.crc32[k] == 0 || sums.crc16[k] == 0)
-            return fail("page " + std::to_string(k)
-                        + " of the image has the checksum 0, which a reader that does not"
-                          " answer reports too; choose another key or offsets");
+        const PageSums pageSums = sumsOf(page);
+        const std::string why = unsoundChecksum(page, pageSums);
+        if (!why.empty())
+            return fail("page " + std::to_string(k) + " of the image has " + why
+                        + "; choose another key or offsets");
+        sums.crc32[k] = pageSums.crc32;
+        sums.crc16[k] = pageSums.crc16;
     }
     return true;
 }

@@ -188,13 +188,15 @@ bool UpFWThread::writeFirmware()
     return true;
 }
 
-// A page that already holds its part is left alone; a blank one needs no
-// erase. The checksum read back is the only sign that a write took.
+// Over HID a page that already holds its part is left alone. The drive's
+// 16-bit checksum is too short to tell: an older page may share it with the
+// new one, so there every page is written. A blank page needs no erase. The
+// checksum read back is the only sign that a write took.
 bool UpFWThread::writePage(int k)
 {
     const uint32_t address = pageAddress(k);
     const int checksum = boot_page_crc(address);
-    if (holdsPage(checksum, k))
+    if (hidMode && holdsPage(checksum, k))
         return true;
     if (checksum != kErasedPageChecksum) {
         boot_erase_page(address);

@@ -1,10 +1,12 @@
 #include "sim_bootloader.h"
 
-#include "page_crc.h"
+#include "sim_crc.h"
+
+#include <zlib.h>
 
 namespace sim {
 
-BootFlash::BootFlash() : cells_(kPages * kPageSize, char(boot::kErased)) {}
+BootFlash::BootFlash() : cells_(kPages * kPageSize, kErased) {}
 
 int BootFlash::pageOf(uint32_t address)
 {
@@ -18,7 +20,8 @@ bool BootFlash::erase(uint32_t address)
     const int index = pageOf(address);
     if (index < 0)
         return false;
-    setPage(index, QByteArray(kPageSize, char(boot::kErased)));
+    erasures.append(index);
+    setPage(index, QByteArray(kPageSize, kErased));
     return true;
 }
 
@@ -28,6 +31,8 @@ bool BootFlash::program(uint32_t address, const QByteArray& piece)
     if (index < 0 || piece.isEmpty()
         || pageOf(address + uint32_t(piece.size()) - 1) != index)
         return false;
+    if ((address - kBase) % kPageSize == 0)
+        pageWrites.append(index);
     if (index == stuckPage)
         return true;  // taken, but the cells keep what they held
     const int at = int(address - kBase);
@@ -43,7 +48,7 @@ QByteArray BootFlash::page(int index) const
 
 void BootFlash::setPage(int index, const QByteArray& content)
 {
-    cells_.replace(index * kPageSize, kPageSize, content.leftJustified(kPageSize, char(boot::kErased), true));
+    cells_.replace(index * kPageSize, kPageSize, content.leftJustified(kPageSize, kErased, true));
 }
 
 uint16_t BootFlash::crc16(uint32_t address) const
@@ -52,7 +57,7 @@ uint16_t BootFlash::crc16(uint32_t address) const
     if (index < 0)
         return 0;
     const QByteArray p = page(index);
-    return page_crc16(reinterpret_cast<const uint8_t*>(p.constData()), size_t(p.size()));
+    return sim::crc16(reinterpret_cast<const uint8_t*>(p.constData()), size_t(p.size()));
 }
 
 uint32_t BootFlash::crc32(uint32_t address) const
@@ -61,7 +66,8 @@ uint32_t BootFlash::crc32(uint32_t address) const
     if (index < 0)
         return 0;
     const QByteArray p = page(index);
-    return page_crc32(reinterpret_cast<const uint8_t*>(p.constData()), size_t(p.size()));
+    return uint32_t(::crc32(::crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(p.constData()),
+                            uInt(p.size())));
 }
 
 } // namespace sim

@@ -1,12 +1,12 @@
 // The reader's own program flash as its bootloader rewrites it: 20 pages of
 // 1024 bytes from 0x08004000, erased to 0xFF. Like any NOR flash, programming
 // only clears bits, so a page must be erased before new content sticks, and
-// one programming step never leaves its page.
+// one programming step never leaves its page. Its geometry and checksums are
+// the reader's own, not taken from the program under test.
 #pragma once
 
-#include "boot_protocol.h"
-
 #include <QByteArray>
+#include <QList>
 
 #include <cstdint>
 
@@ -14,9 +14,10 @@ namespace sim {
 
 class BootFlash {
 public:
-    static constexpr uint32_t kBase = boot::kFlashBase;
-    static constexpr int kPageSize = boot::kPageSize;
-    static constexpr int kPages = boot::kPageCount;
+    static constexpr uint32_t kBase = 0x08004000;
+    static constexpr int kPageSize = 1024;
+    static constexpr int kPages = 20;
+    static constexpr char kErased = char(0xFF);
 
     BootFlash();
 
@@ -32,12 +33,18 @@ public:
     QByteArray page(int index) const;
     void setPage(int index, const QByteArray& content);
 
-    // The checksums the bootloader reports for the page that holds `address`.
+    // The checksums the bootloader reports for the page that holds
+    // `address`: CRC-16/XMODEM on the drive face, zlib's CRC-32 over HID.
     uint16_t crc16(uint32_t address) const;
     uint32_t crc32(uint32_t address) const;
 
     // Fault settings.
     int stuckPage = -1;  // programming this page leaves it as it was
+
+    // What was done to it: the page of each erase, and of each programming
+    // that starts at a page's first byte.
+    QList<int> erasures;
+    QList<int> pageWrites;
 
 private:
     QByteArray cells_;

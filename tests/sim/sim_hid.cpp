@@ -14,6 +14,9 @@ constexpr int kReaderProduct = 0x5750;
 constexpr int kVendorUsagePage = 0xFF00;
 constexpr int kFirstUsage = 1;
 constexpr char kReportId = 0;
+// A held read goes on after this at the latest, so a test that never opens
+// the gate fails instead of hanging.
+constexpr std::chrono::seconds kLongestHold(60);
 } // namespace
 
 class HidLink : public platform::HidConnection {
@@ -38,11 +41,14 @@ public:
         ++device_.pendingReads;
         device_.maxConcurrentReads = std::max(device_.maxConcurrentReads, device_.pendingReads);
         bus_.changed_.notify_all();
+        bus_.changed_.wait_for(hold, kLongestHold, [this] { return !device_.holdReads; });
         const bool arrived = bus_.changed_.wait_for(hold, std::chrono::milliseconds(timeoutMs),
                                                     [this] { return !device_.input.empty(); });
         --device_.pendingReads;
-        if (!arrived)
+        if (!arrived) {
+            arriveLate();
             return platform::kHidTimedOut;
+        }
         const QByteArray next = device_.input.front();
         device_.input.pop_front();
         const size_t n = std::min(size, size_t(next.size()));
@@ -68,15 +74,26 @@ public:
         const QList<QByteArray> answers =
             firmware ? firmware->hidRequest(raw.mid(1)) : QList<QByteArray>();
         std::lock_guard<std::mutex> hold(bus_.mutex_);
+        const bool late = raw.size() > 1 && uint8_t(raw[1]) == device_.lateAnswerTo;
+        if (late)
+            device_.lateAnswerTo = -1;
         if (!device_.dropAnswers) {
             for (const QByteArray& payload : answers)
-                device_.input.push_back(QByteArray(1, kReportId) + payload);
+                (late ? device_.late : device_.input).push_back(QByteArray(1, kReportId) + payload);
         }
         bus_.changed_.notify_all();
         return int(size);
     }
 
 private:
+    // Under the bus lock: the late answers arrive just after the host gave
+    // up waiting for them.
+    void arriveLate()
+    {
+        device_.input.insert(device_.input.end(), device_.late.begin(), device_.late.end());
+        device_.late.clear();
+    }
+
     Hid& bus_;
     HidDevice& device_;
 };
@@ -118,6 +135,7 @@ std::unique_ptr<platform::HidConnection> Hid::open(const std::string& path)
         ++d->opens;
         ++d->openConnections;
         d->input.clear();  // a new opener sees only reports from now on
+        d->late.clear();
         return std::make_unique<HidLink>(*this, *d);
     }
     return nullptr;
@@ -128,6 +146,13 @@ bool Hid::waitForPendingReads(const HidDevice& device, int count, int timeoutMs)
     std::unique_lock<std::mutex> hold(mutex_);
     return changed_.wait_for(hold, std::chrono::milliseconds(timeoutMs),
                              [&] { return device.pendingReads >= count; });
+}
+
+void Hid::releaseReads(HidDevice& device)
+{
+    std::lock_guard<std::mutex> hold(mutex_);
+    device.holdReads = false;
+    changed_.notify_all();
 }
 
 HidInstalled::~HidInstalled()

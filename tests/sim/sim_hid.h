@@ -37,6 +37,12 @@ struct HidDevice {
     platform::HidError readError;     // code not 0: every read fails with it
     platform::HidError writeError;    // code not 0: every write fails with it
     bool emptyReports = false;        // reads deliver reports of 0 bytes
+    // The answers to the next output report whose payload begins with this
+    // byte come late: only once the read waiting for them has timed out.
+    int lateAnswerTo = -1;
+    // A gate: while set, a read stays pending, whatever its time-out, until
+    // Hid::releaseReads; it then waits for a report as usual.
+    bool holdReads = false;
 
     // What happened (read them once no transfer runs).
     int opens = 0;
@@ -49,6 +55,7 @@ private:
     friend class Hid;
     friend class HidLink;
     std::deque<QByteArray> input;     // queued input reports, report id first
+    std::deque<QByteArray> late;      // input reports still on their way
     int pendingReads = 0;
 };
 
@@ -64,6 +71,8 @@ public:
 
     // Waits up to `timeoutMs` until `count` reads are waiting on `device`.
     bool waitForPendingReads(const HidDevice& device, int count, int timeoutMs);
+    // Opens the gate of `device`: its held reads go on.
+    void releaseReads(HidDevice& device);
 
     int enumerations = 0;
 

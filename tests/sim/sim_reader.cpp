@@ -1,6 +1,7 @@
 #include "sim_reader.h"
 
 #include "protocol.h"
+#include "sim_crc.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,13 +10,7 @@ namespace sim {
 
 uint16_t sectorCrc(const uint8_t* sector)
 {
-    uint16_t crc = 0;
-    for (int i = 0; i < proto::kCrcCoveredBytes; ++i) {
-        crc ^= uint16_t(sector[i] << 8);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x8000) ? uint16_t((crc << 1) ^ 0x1021) : uint16_t(crc << 1);
-    }
-    return crc;
+    return crc16(sector, proto::kCrcCoveredBytes);
 }
 
 const Reader::HandlerRow Reader::kHandlers[] = {

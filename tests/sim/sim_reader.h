@@ -153,6 +153,9 @@ public:
     // file that holds the update-init command, and carries out none of it.
     bool refuseUpdateInit = false;
 
+    // Called on the sending thread after each HID request was carried out.
+    std::function<void(const QByteArray&)> onHidRequest;
+
     // What reached the reader.
     QList<QByteArray> hidRequests;    // every HID request payload, in order
     int restarts = 0;
@@ -222,6 +225,7 @@ private:
         HidHandler handler;
     };
     static const HidRow kHidHandlers[];
+    QList<QByteArray> runHidRequest(const QByteArray& p);
     QList<QByteArray> onHidName(const QByteArray& p);
     QList<QByteArray> onHidRestart(const QByteArray& p);
     QList<QByteArray> onHidErase(const QByteArray& p);
@@ -236,7 +240,7 @@ private:
     bool flashBatch_ = false;  // the command file being carried out held flash writes
 };
 
-// The reader's own CRC, computed bit by bit.
+// The CRC-16 over a sector's bytes 0..509, as the reader checks it.
 uint16_t sectorCrc(const uint8_t* sector);
 
 } // namespace sim

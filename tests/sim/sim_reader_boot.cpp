@@ -1,20 +1,33 @@
 // The reader's bootloader on its drive face (command class 0xF0), its
-// restarts, and which faces it shows.
+// restarts, and which faces it shows. The bootloader reads its sectors with
+// its own layout, so a field that the program puts in the wrong place is
+// not read back from that same place.
 #include "sim_reader.h"
 
-#include "boot_protocol.h"
 #include "protocol.h"
-
-#include <cstring>
 
 namespace sim {
 
 namespace {
 
+// Bootloader commands (byte 2) and their fields.
+constexpr uint8_t kErasePage = 0xE0;
+constexpr uint8_t kPageCrc = 0xE2;
+constexpr uint8_t kWrite = 0xE4;
+constexpr uint8_t kUpdateInit = 0x0A;
+constexpr uint8_t kRestart = 0x07;
+constexpr uint8_t kRestartConfirm = 0xFF;
+constexpr int kAtPieceLength = 7;  // 16 bits
+constexpr int kAtPiece = 12;
+constexpr int kMaxPiece = 256;
+constexpr int kAtRestartMode = 3;
+constexpr uint8_t kModeBootloader = 1;
+constexpr int kAtCrcAnswer = 0;  // in the answer area, 16 bits
+
 // Every bootloader command but the restart is unknown to the application.
 bool bootloaderOnly(uint8_t cmd)
 {
-    return cmd != boot::kCmdRestart && cmd != boot::kCmdRestartConfirm;
+    return cmd != kRestart && cmd != kRestartConfirm;
 }
 
 uint16_t le16(const QByteArray& bytes, int at)
@@ -25,12 +38,12 @@ uint16_t le16(const QByteArray& bytes, int at)
 } // namespace
 
 const Reader::HandlerRow Reader::kBootHandlers[] = {
-    {proto::kClassReader, boot::kCmdErasePage, &Reader::onBootErase},
-    {proto::kClassReader, boot::kCmdPageCrc, &Reader::onBootPageCrc},
-    {proto::kClassReader, boot::kCmdWrite, &Reader::onBootWrite},
-    {proto::kClassReader, boot::kCmdUpdateInit, &Reader::onBootUpdateInit},
-    {proto::kClassReader, boot::kCmdRestart, &Reader::onRestart},
-    {proto::kClassReader, boot::kCmdRestartConfirm, &Reader::onRestartConfirm},
+    {proto::kClassReader, kErasePage, &Reader::onBootErase},
+    {proto::kClassReader, kPageCrc, &Reader::onBootPageCrc},
+    {proto::kClassReader, kWrite, &Reader::onBootWrite},
+    {proto::kClassReader, kUpdateInit, &Reader::onBootUpdateInit},
+    {proto::kClassReader, kRestart, &Reader::onRestart},
+    {proto::kClassReader, kRestartConfirm, &Reader::onRestartConfirm},
 };
 
 bool Reader::runBootCommand(const Command& c)
@@ -40,7 +53,7 @@ bool Reader::runBootCommand(const Command& c)
             continue;
         if (bootloaderOnly(c.cmd) && mode_ != Mode::Bootloader)
             return false;
-        if (c.cmd != boot::kCmdRestartConfirm)
+        if (c.cmd != kRestartConfirm)
             armedRestart_ = -1;
         (this->*row.handler)(c);
         return true;
@@ -57,7 +70,7 @@ bool Reader::refusesUpdate(const QByteArray& batch) const
         return false;
     for (int at = 0; at + proto::kSectorSize <= batch.size(); at += proto::kSectorSize) {
         Command c;
-        if (decode(batch, at, c) && c.cls == proto::kClassReader && c.cmd == boot::kCmdUpdateInit)
+        if (decode(batch, at, c) && c.cls == proto::kClassReader && c.cmd == kUpdateInit)
             return true;
     }
     return false;
@@ -72,15 +85,15 @@ void Reader::onBootErase(const Command& c)
 void Reader::onBootPageCrc(const Command& c)
 {
     const uint16_t crc = programFlash.crc16(c.address);
-    answer_[boot::kCrcAnswerOffset] = char(crc & 0xFF);
-    answer_[boot::kCrcAnswerOffset + 1] = char(crc >> 8);
+    answer_[kAtCrcAnswer] = char(crc & 0xFF);
+    answer_[kAtCrcAnswer + 1] = char(crc >> 8);
 }
 
 void Reader::onBootWrite(const Command& c)
 {
-    const int length = le16(c.sector, boot::kOffSectorPieceLength);
-    if (length < 1 || length > boot::kMaxSectorPiece
-        || !programFlash.program(c.address, c.sector.mid(boot::kOffSectorPiece, length)))
+    const int length = le16(c.sector, kAtPieceLength);
+    if (length < 1 || length > kMaxPiece
+        || !programFlash.program(c.address, c.sector.mid(kAtPiece, length)))
         ++refusedBootCommands;
 }
 
@@ -91,18 +104,18 @@ void Reader::onBootUpdateInit(const Command&)
 
 void Reader::onRestart(const Command& c)
 {
-    armedRestart_ = uint8_t(c.sector[boot::kOffRestartMode]);
+    armedRestart_ = uint8_t(c.sector[kAtRestartMode]);
 }
 
 // The restart happens only when the 0xFF sector repeats the mode of the
 // 0x07 sector right before it.
 void Reader::onRestartConfirm(const Command& c)
 {
-    const int mode = uint8_t(c.sector[boot::kOffRestartMode]);
+    const int mode = uint8_t(c.sector[kAtRestartMode]);
     const bool armed = armedRestart_ == mode;
     armedRestart_ = -1;
     if (armed)
-        restart(mode == boot::kModeBootloader ? Mode::Bootloader : Mode::Application);
+        restart(mode == kModeBootloader ? Mode::Bootloader : Mode::Application);
 }
 
 void Reader::restart(Mode into)
