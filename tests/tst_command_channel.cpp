@@ -334,11 +334,13 @@ void TestCommandChannel::imageFileWrites()
         old.write(QByteArray(5000, 'o'));
     }
     const QByteArray data = junkBatch(4);
-    platform::File* handle = create_file(path.toLocal8Bit().constData());
+    platform::OutputFile* handle = create_file(path.toLocal8Bit().constData());
     QVERIFY(handle);
     QCOMPARE(write_to_file(handle, data.constData(), 1000), 1000);
     QCOMPARE(write_to_file(handle, data.constData() + 1000, 1048), 1048);
-    QCOMPARE(close_file(handle), 0);
+    // The old file stays whole until the new one is closed.
+    QCOMPARE(QFileInfo(path).size(), qint64(5000));
+    QCOMPARE(close_file(handle), 1);
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), data.left(2048));

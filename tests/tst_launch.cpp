@@ -14,6 +14,7 @@
 #include "kept_reader.h"
 #include "log_view.h"
 #include "sim_backend.h"
+#include "stepping_clock.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -136,7 +137,10 @@ private slots:
 
 void TestLaunch::dumpEndToEnd()
 {
+    // The dump's clock sees it take 999 ms, which shows as 0 seconds.
+    SteppingClock clock(999);
     Window w;
+    w.t.romThread->setClock(&clock);
     // The worker reports from its own thread; the tab must take them on the
     // GUI thread, the only one that may touch widgets.
     EmittingThreads reports;

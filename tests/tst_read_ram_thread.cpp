@@ -2,9 +2,12 @@
 // the EEPROM through its read sector, and every way it can fail.
 #include "ReadRamThread.h"
 #include "devicelink.h"
+#include "disk_faults.h"
 #include "worker_run.h"
 
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -17,6 +20,14 @@ QStringList eepromSuccess(int size)
 {
     return {"log:Start reading,please wait...", QString("progress:1/%1").arg(size), "progress:1/1",
             "log:Read finished.", "progress:1/1", "error:1"};
+}
+
+// The cartridge holds `save` in its SRAM and in its EEPROM alike, so that
+// either road reads it.
+void holdInBoth(ReadRun& run, const QByteArray& save)
+{
+    run.r.reader.setSram(save);
+    run.r.reader.setEeprom(save);
 }
 
 } // namespace
@@ -34,6 +45,8 @@ private slots:
     void failedStep();
     void cancelDuringBank_data();
     void cancelDuringBank();
+    void cancelWithoutCancelPoint_data();
+    void cancelWithoutCancelPoint();
     void readerOverHid_data();
     void readerOverHid();
     void fileNames_data();
@@ -179,71 +192,78 @@ void TestReadRamThread::failedStep_data()
     QTest::addColumn<int>("size");
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QStringList>("events");  // what comes before the failure's end
-    QTest::addColumn<int>("fileBytes");       // what the file holds; -1: no file
 
     const QString start = "log:Start reading,please wait";
     const QString eepromStart = "log:Start reading,please wait...";
+    const QString writeError = "log:Write error to file : %1";
+    const QStringList eepromRead{eepromStart, "progress:1/1024", "progress:1/1",
+                                 "log:Read finished."};
     QTest::newRow("SRAM file cannot be created")
-        << kSram << 32768 << "no dir"
-        << QStringList{start, "log:Can not create file : %1"} << -1;
+        << kSram << 32768 << "no dir" << QStringList{start, "log:Can not create file : %1"};
     QTest::newRow("SRAM short answer")
-        << kSram << 32768 << "short" << QStringList{start, "log:Read error at SRAM bank : 0"} << 0;
+        << kSram << 32768 << "short" << QStringList{start, "log:Read error at SRAM bank : 0"};
     QTest::newRow("SRAM reader vanishes at bank 3")
         << kSram << 524288 << "vanish"
         << QStringList{start} + bankProgress(3, 524288)
-               + QStringList{"log:Read error at SRAM bank : 3"}
-        << 3 * 65536;
+               + QStringList{"log:Read error at SRAM bank : 3"};
     QTest::newRow("SRAM bank select refused at bank 2")
         << kSram << 524288 << "refuse select"
         << QStringList{start} + bankProgress(2, 524288)
-               + QStringList{"log:Can not select SRAM bank : 2"}
-        << 2 * 65536;
+               + QStringList{"log:Can not select SRAM bank : 2"};
     QTest::newRow("SRAM read command refused at bank 1")
         << kSram << 524288 << "refuse read"
         << QStringList{start} + bankProgress(1, 524288)
-               + QStringList{"log:Read error at SRAM bank : 1"}
-        << 65536;
-    QTest::newRow("SRAM disk full") << kSram << 32768 << "full"
-                                    << QStringList{start, "log:Write error to file : /dev/full"}
-                                    << -1;
+               + QStringList{"log:Read error at SRAM bank : 1"};
+    QTest::newRow("SRAM disk full at bank 2")
+        << kSram << 524288 << "full" << QStringList{start} + bankProgress(2, 524288) + QStringList{writeError};
+    QTest::newRow("SRAM 32 KB not synced") << kSram << 32768 << "sync"
+                                           << QStringList{start, writeError};
+    QTest::newRow("SRAM 128 KB not closed")
+        << kSram << 131072 << "close" << QStringList{start} + bankProgress(2, 131072) + QStringList{writeError};
+    QTest::newRow("SRAM 32 KB not moved over the name") << kSram << 32768 << "move"
+                                                        << QStringList{start, writeError};
     QTest::newRow("EEPROM init failing")
-        << kEeprom << 1024 << "refuse"
-        << QStringList{eepromStart, "log:Initialize device error."} << -1;
+        << kEeprom << 1024 << "refuse" << QStringList{eepromStart, "log:Initialize device error."};
     QTest::newRow("EEPROM short answer")
         << kEeprom << 1024 << "short"
-        << QStringList{eepromStart, "progress:1/1024", "log:EEPROM read error."} << -1;
+        << QStringList{eepromStart, "progress:1/1024", "log:EEPROM read error."};
     QTest::newRow("EEPROM 128 bytes, answer shorter than them")
         << kEeprom << 128 << "short 100"
-        << QStringList{eepromStart, "progress:1/128", "log:EEPROM read error."} << -1;
+        << QStringList{eepromStart, "progress:1/128", "log:EEPROM read error."};
     QTest::newRow("EEPROM reader vanishes after init")
         << kEeprom << 2048 << "vanish"
-        << QStringList{eepromStart, "progress:1/2048", "log:EEPROM read error."} << -1;
+        << QStringList{eepromStart, "progress:1/2048", "log:EEPROM read error."};
     QTest::newRow("EEPROM file cannot be written")
-        << kEeprom << 1024 << "no dir"
-        << QStringList{eepromStart, "progress:1/1024", "progress:1/1", "log:Read finished.",
-                       "log:Write error to file : %1"}
-        << -1;
+        << kEeprom << 1024 << "no dir" << eepromRead + QStringList{writeError};
+    QTest::newRow("EEPROM disk full") << kEeprom << 1024 << "full"
+                                      << eepromRead + QStringList{writeError};
+    QTest::newRow("EEPROM not synced") << kEeprom << 1024 << "sync"
+                                       << eepromRead + QStringList{writeError};
+    QTest::newRow("EEPROM not closed") << kEeprom << 1024 << "close"
+                                       << eepromRead + QStringList{writeError};
+    QTest::newRow("EEPROM not moved over the name") << kEeprom << 1024 << "move"
+                                                    << eepromRead + QStringList{writeError};
 }
 
+// The user chose to replace an earlier save: whatever step fails, that save
+// stays whole and nothing else is left beside it.
 void TestReadRamThread::failedStep()
 {
     QFETCH(int, type);
     QFETCH(int, size);
     QFETCH(QString, fault);
     QFETCH(QStringList, events);
-    QFETCH(int, fileBytes);
 
     ReadRun run;
     run.r.reader.setSram(patternSave(524288));
     run.r.reader.setEeprom(patternSave(size));
     QString file = run.path("game.sav");
-    if (fault == "no dir") {
+    const QByteArray earlier = patternSave(size, 77);
+    if (fault == "no dir")
         file = run.path("missing/game.sav");
-    } else if (fault == "full") {
-        if (!QFileInfo("/dev/full").isWritable())
-            QSKIP("no /dev/full here");
-        file = "/dev/full";
-    } else if (fault == "refuse") {
+    else
+        QVERIFY(writeContent(file, earlier));
+    if (fault == "refuse") {
         run.r.reader.refuseCommandFile = true;
     } else {
         run.r.reader.onCommand = [&](const sim::Command& c) {
@@ -267,19 +287,26 @@ void TestReadRamThread::failedStep()
                 run.r.reader.refuseCommandFile = true;
         };
     }
+    std::optional<FileSizeLimit> full;
+    if (fault == "full") {
+        full.emplace(type == kSram ? 2 * 65536 + 100 : 1000);
+        QVERIFY(full->set());
+    }
+    const FailingOutputCall disk(fault);
     run.worker.fileName = file;
     run.worker.ramType = type;
     run.worker.ramSize = size;
     QVERIFY(run.run());
+    full.reset();
 
     for (QString& e : events)
         e.replace("%1", file);
     QCOMPARE(run.recorder.events(), events + kFailureEnd);
-    if (fileBytes < 0) {
-        if (fault != "full")
-            QVERIFY(!QFile::exists(file));
+    if (fault == "no dir") {
+        QVERIFY(namesIn(run.dir.path()).isEmpty());
     } else {
-        QCOMPARE(fileContent(file), patternSave(524288).left(fileBytes));
+        QCOMPARE(fileContent(file), earlier);
+        QCOMPARE(namesIn(run.dir.path()), QStringList{"game.sav"});
     }
 }
 
@@ -303,15 +330,54 @@ void TestReadRamThread::cancelDuringBank()
             run.worker.canceled();
     };
     run.worker.fileName = run.path("game.sav");
+    QVERIFY(writeContent(run.worker.fileName, patternSave(524288, 77)));
     run.worker.ramType = kSram;
     run.worker.ramSize = 524288;
     QVERIFY(run.run());
 
     // The bank under way is still read, written and reported; nothing is
-    // logged for the cancel.
+    // logged for the cancel, and the banks read take the earlier save's
+    // place.
     QCOMPARE(run.recorder.events(), QStringList{"log:Start reading,please wait"}
                                         + bankProgress(bank + 1, 524288) + kFailureEnd);
     QCOMPARE(fileContent(run.worker.fileName), sram.left((bank + 1) * 65536));
+    QCOMPARE(namesIn(run.dir.path()), QStringList{"game.sav"});
+}
+
+void TestReadRamThread::cancelWithoutCancelPoint_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("size");
+
+    QTest::newRow("SRAM 8 KB") << kSram << 8192;
+    QTest::newRow("SRAM 32 KB") << kSram << 32768;
+    QTest::newRow("EEPROM 128 bytes") << kEeprom << 128;
+    QTest::newRow("EEPROM 2048 bytes") << kEeprom << 2048;
+}
+
+// Cancel pressed while the cartridge is read, where the read has no point to
+// look at it: the run ends as if it had not been pressed.
+void TestReadRamThread::cancelWithoutCancelPoint()
+{
+    QFETCH(int, type);
+    QFETCH(int, size);
+
+    ReadRun run;
+    const QByteArray save = patternSave(size, 4);
+    holdInBoth(run, save);
+    run.r.reader.onCommand = [&](const sim::Command& c) {
+        if (c.cmd == proto::kCmdReadMemory || c.cmd == proto::kCmdEepromRead)
+            run.worker.canceled();
+    };
+    run.worker.fileName = run.path("game.sav");
+    run.worker.ramType = type;
+    run.worker.ramSize = size;
+    QVERIFY(run.run());
+
+    const QStringList sramSuccess{"log:Start reading,please wait", "log:Read finished, time : Tms",
+                                  "progress:1/1", "error:1"};
+    QCOMPARE(withTimeAsT(run.recorder.events()), type == kSram ? sramSuccess : eepromSuccess(size));
+    QCOMPARE(fileContent(run.worker.fileName), save);
 }
 
 void TestReadRamThread::readerOverHid_data()
@@ -400,8 +466,7 @@ void TestReadRamThread::fileNames()
 
     ReadRun run;
     const QByteArray save = patternSave(size, 1);
-    run.r.reader.setSram(save);
-    run.r.reader.setEeprom(save);
+    holdInBoth(run, save);
     const QString file = run.path(name);
     QVERIFY(QDir().mkpath(QFileInfo(file).path()));
     QVERIFY(file.size() > 256 || name.startsWith(QChar(0x30BB)));
@@ -425,7 +490,9 @@ void TestReadRamThread::cartridgeRefusesWhatDoesNotFit_data()
     QTest::newRow("16-Kbit read of an 8-Kbit part") << 2048 << 1024;
 }
 
-// The reader carries out no read sector that does not fit the cartridge.
+// The reader carries out no read sector that does not fit the cartridge and
+// has no answer to say so: the run cannot tell, and the file gets what the
+// answer area held before, not the cartridge's save.
 void TestReadRamThread::cartridgeRefusesWhatDoesNotFit()
 {
     QFETCH(int, size);
@@ -440,6 +507,8 @@ void TestReadRamThread::cartridgeRefusesWhatDoesNotFit()
 
     QCOMPARE(run.r.reader.refused.size(), 1);
     QCOMPARE(int(run.r.reader.refused[0].cmd), int(proto::kCmdEepromRead));
+    QCOMPARE(run.recorder.events(), eepromSuccess(size));
+    QCOMPARE(fileContent(run.worker.fileName), QByteArray(size, '\0'));
 }
 
 QTEST_GUILESS_MAIN(TestReadRamThread)

@@ -1,22 +1,23 @@
 // The ROM dump worker against the simulated reader, driven without a window.
 #include "ReadROMThread.h"
 #include "devicelink.h"
+#include "disk_faults.h"
+#include "file_content.h"
 #include "signal_recorder.h"
 #include "sim_backend.h"
+#include "stepping_clock.h"
 #include "worker_checks.h"
 #include "worker_end.h"
 
 #include <QtTest>
 
+#include <sys/stat.h>
+
+#include <optional>
+
 namespace {
 
 constexpr int kBank = 65536;
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // What a dump of `romSize` bytes must hold: the top banks of the 16 MB bank
 // space as the reader shows them (0xFF below the cartridge's own ROM).
@@ -31,12 +32,14 @@ struct DumpRun {
     struct Parts {
         explicit Parts(const std::string& label) : r('F', label) {}
         sim::ReaderOnDrive r;
+        SteppingClock clock;  // a dump takes no time unless a test says so
         ReadROMThread worker;
         SignalRecorder recorder{&worker, &ReadROMThread::log};
         QTemporaryDir dir;
     };
     std::unique_ptr<Parts> parts;
     sim::ReaderOnDrive& r = parts->r;
+    SteppingClock& clock = parts->clock;
     ReadROMThread& worker = parts->worker;
     SignalRecorder& recorder = parts->recorder;
     QTemporaryDir& dir = parts->dir;
@@ -56,6 +59,7 @@ struct DumpRun {
     {
         worker.fileName = file;
         worker.romSize = romSize;
+        worker.setClock(&clock);
         worker.start();
         const bool ended = recorder.waitForVerdict();
         return worker.wait(60000) && ended;
@@ -95,19 +99,20 @@ void TestReadROMThread::completeDump_data()
     QTest::addColumn<int>("romSize");
     QTest::addColumn<QString>("label");
     QTest::addColumn<int>("firstBank");
+    QTest::addColumn<int>("dumpMs");  // on the run's clock
     QTest::addColumn<QString>("timeLine");
 
-    // A dump of less than a second shows 0 seconds.
-    const QString underASecond = "^log:Dump finished, time : 0S$";
-    QTest::newRow("512 KB") << 8 << 524288 << "WSC_READER" << 248 << underASecond;
-    QTest::newRow("16 MB") << 256 << 16777216 << "WSC_READER" << 0
-                           << "^log:Dump finished, time : \\d+S$";
-    QTest::newRow("512 KB of a 2 MB cartridge") << 32 << 524288 << "WSC_READER" << 248
-                                                << underASecond;
-    QTest::newRow("2 MB of a 512 KB cartridge") << 8 << 2097152 << "WSC_READER" << 224
-                                                << underASecond;
-    QTest::newRow("reader found under GEN only") << 8 << 524288 << "GEN_READER" << 248
-                                                 << underASecond;
+    // The time shows in whole seconds, cut short: less than one shows 0.
+    const QString noTime = "log:Dump finished, time : 0S";
+    QTest::newRow("512 KB in 999 ms") << 8 << 524288 << "WSC_READER" << 248 << 999 << noTime;
+    QTest::newRow("16 MB in 12.9 s") << 256 << 16777216 << "WSC_READER" << 0 << 12900
+                                     << "log:Dump finished, time : 12S";
+    QTest::newRow("512 KB of a 2 MB cartridge") << 32 << 524288 << "WSC_READER" << 248 << 0
+                                                << noTime;
+    QTest::newRow("2 MB of a 512 KB cartridge") << 8 << 2097152 << "WSC_READER" << 224 << 0
+                                                << noTime;
+    QTest::newRow("reader found under GEN only") << 8 << 524288 << "GEN_READER" << 248 << 0
+                                                 << noTime;
 }
 
 void TestReadROMThread::completeDump()
@@ -116,9 +121,11 @@ void TestReadROMThread::completeDump()
     QFETCH(int, romSize);
     QFETCH(QString, label);
     QFETCH(int, firstBank);
+    QFETCH(int, dumpMs);
     QFETCH(QString, timeLine);
 
     DumpRun run(cartridgeBanks, label.toStdString(), label.left(3).toLatin1() + "_FIRMWARE");
+    run.clock.setStep(dumpMs);
     QList<int> readsBeforeSelect;
     run.r.reader.onCommand = [&](const sim::Command& c) {
         if (c.cmd == proto::kCmdWritePort)
@@ -131,8 +138,7 @@ void TestReadROMThread::completeDump()
     QCOMPARE(events.size(), banks + 4);
     QCOMPARE(events.first(), QString("log:Start dumping,please wait"));
     QCOMPARE(events.mid(1, banks), progressOf(banks, romSize));
-    QVERIFY2(QRegularExpression(timeLine).match(events[banks + 1]).hasMatch(),
-             qPrintable(events[banks + 1]));
+    QCOMPARE(events[banks + 1], timeLine);
     QCOMPARE(events.mid(banks + 2), (QStringList{"progress:1/1", "error:1"}));
 
     QList<int> expectedBanks;
@@ -157,7 +163,7 @@ void TestReadROMThread::completeDump()
     for (const sim::ReadRequest& read : reads)
         QVERIFY(read.uncached);
 
-    const QByteArray image = readAll(run.path());
+    const QByteArray image = fileContent(run.path());
     QCOMPARE(image.size(), romSize);
     QVERIFY(image == expectedImage(run.r.reader.patternRom(cartridgeBanks), romSize));
 }
@@ -201,16 +207,23 @@ void TestReadROMThread::failingPrecondition()
 void TestReadROMThread::cancelDuringBank_data()
 {
     QTest::addColumn<int>("bank");
-    QTest::newRow("first bank") << 0;
-    QTest::newRow("bank 3") << 3;
-    QTest::newRow("last bank") << 7;
+    QTest::addColumn<QString>("fault");  // a last call on the image that fails
+    QTest::newRow("first bank") << 0 << "";
+    QTest::newRow("bank 3") << 3 << "";
+    QTest::newRow("last bank") << 7 << "";
+    QTest::newRow("bank 3, image not moved over the name") << 3 << "move";
 }
 
+// A cancelled dump replaces the earlier image with the banks read so far,
+// when they reach the disk.
 void TestReadROMThread::cancelDuringBank()
 {
     QFETCH(int, bank);
+    QFETCH(QString, fault);
 
     DumpRun run(8);
+    const QByteArray earlier(100000, 'o');
+    QVERIFY(writeContent(run.path(), earlier));
     // Cancel is pressed while bank `bank` is being read: the moment the
     // reader has it selected.
     run.r.reader.onCommand = [&](const sim::Command& c) {
@@ -219,41 +232,53 @@ void TestReadROMThread::cancelDuringBank()
             run.worker.canceled();  // a second click acts like one
         }
     };
+    const FailingOutputCall disk(fault);
     QVERIFY(run.dump(524288, run.path()));
 
-    const QStringList events = run.recorder.events();
-    QCOMPARE(events, QStringList{"log:Start dumping,please wait"} + progressOf(bank + 1, 524288)
-                         + kFailureEnd);
-    const QByteArray image = readAll(run.path());
-    QCOMPARE(image.size(), (bank + 1) * kBank);
-    QVERIFY(image == expectedImage(run.r.reader.patternRom(8), 524288).left(image.size()));
+    QStringList expected = QStringList{"log:Start dumping,please wait"}
+                           + progressOf(bank + 1, 524288);
+    if (!fault.isEmpty())
+        expected << "log:Write error to file : " + run.path();
+    QCOMPARE(run.recorder.events(), expected + kFailureEnd);
+    const QByteArray image = fileContent(run.path());
+    if (fault.isEmpty()) {
+        QCOMPARE(image.size(), (bank + 1) * kBank);
+        QVERIFY(image == expectedImage(run.r.reader.patternRom(8), 524288).left(image.size()));
+    } else {
+        QCOMPARE(image, earlier);
+    }
+    QCOMPARE(namesIn(run.dir.path()), QStringList{"game.wsc"});
 }
 
 void TestReadROMThread::existingFileIsReplaced()
 {
     DumpRun run(8);
-    {
-        QFile old(run.path());
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write(QByteArray(3 * 524288, 'x'));
-    }
+    QVERIFY(writeContent(run.path(), QByteArray(3 * 524288, 'x')));
     QVERIFY(run.dump(524288, run.path()));
-    QVERIFY(readAll(run.path()) == run.r.reader.patternRom(8));
+    QVERIFY(fileContent(run.path()) == run.r.reader.patternRom(8));
+    QCOMPARE(namesIn(run.dir.path()), QStringList{"game.wsc"});
 }
 
 void TestReadROMThread::failedStep_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("banksDone");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("message");  // %1: the image's name
 
-    QTest::newRow("image cannot be created") << "no dir" << 0 << "Can not create file : ";
+    const QString writeError = "Write error to file : %1";
+    QTest::newRow("image cannot be created") << "no dir" << 0 << "Can not create file : %1";
+    QTest::newRow("chosen name is a FIFO") << "fifo" << 0 << "Can not create file : %1";
     QTest::newRow("bank read short") << "short" << 0 << "Read error at ROM bank : 248";
     QTest::newRow("reader vanishes mid-dump") << "vanish" << 2 << "Read error at ROM bank : 250";
     QTest::newRow("bank select refused") << "refuse" << 2 << "Can not select ROM bank : 250";
-    QTest::newRow("disk full") << "full" << 0 << "Write error to file : /dev/full";
+    QTest::newRow("disk full at bank 2") << "full" << 2 << writeError;
+    QTest::newRow("image not synced") << "sync" << 8 << writeError;
+    QTest::newRow("image not closed") << "close" << 8 << writeError;
+    QTest::newRow("image not moved over the name") << "move" << 8 << writeError;
 }
 
+// The user chose to replace an earlier image: whatever step fails, that
+// image stays whole and nothing else is left beside it.
 void TestReadROMThread::failedStep()
 {
     QFETCH(QString, fault);
@@ -262,15 +287,15 @@ void TestReadROMThread::failedStep()
 
     DumpRun run(8);
     QString file = run.path();
-    if (fault == "no dir") {
+    const QByteArray earlier(100000, 'o');
+    if (fault == "no dir")
         file = run.dir.filePath("missing/game.wsc");
-        message += file;
-    } else if (fault == "short") {
+    else if (fault == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0644), 0);
+    else
+        QVERIFY(writeContent(file, earlier));
+    if (fault == "short") {
         run.r.reader.memoryReadLimit = 65535;
-    } else if (fault == "full") {
-        if (!QFileInfo("/dev/full").isWritable())
-            QSKIP("no /dev/full here");
-        file = "/dev/full";
     } else {
         run.r.reader.onCommand = [&](const sim::Command& c) {
             if (c.cmd != proto::kCmdWritePort)
@@ -281,15 +306,28 @@ void TestReadROMThread::failedStep()
                 run.r.reader.refuseCommandFile = true;
         };
     }
+    std::optional<FileSizeLimit> full;
+    if (fault == "full") {
+        full.emplace(2 * kBank + 100);
+        QVERIFY(full->set());
+    }
+    const FailingOutputCall disk(fault);
 
     QVERIFY(run.dump(524288, file));
+    full.reset();
 
     const QStringList events = run.recorder.events();
     QCOMPARE(events.first(), QString("log:Start dumping,please wait"));
-    verifyFailureEnd(events, message);
+    verifyFailureEnd(events, QString(message).replace("%1", file));
     QCOMPARE(events.mid(1, events.size() - 4), progressOf(banksDone, 524288));
-    if (fault != "full")
-        QCOMPARE(readAll(file).size(), banksDone * kBank);
+    if (fault == "fifo") {
+        struct stat st {};
+        QVERIFY(::lstat(QFile::encodeName(file).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+    } else if (fault != "no dir") {
+        QCOMPARE(fileContent(file), earlier);
+    }
+    QCOMPARE(namesIn(run.dir.path()),
+             fault == "no dir" ? QStringList() : QStringList{"game.wsc"});
 }
 
 void TestReadROMThread::secondRunUsesNewSettings()
@@ -301,7 +339,7 @@ void TestReadROMThread::secondRunUsesNewSettings()
             run.worker.canceled();
     };
     QVERIFY(run.dump(524288, run.path("first.wsc")));
-    QCOMPARE(readAll(run.path("first.wsc")).size(), 2 * kBank);
+    QCOMPARE(fileContent(run.path("first.wsc")).size(), 2 * kBank);
 
     // ... the second, with another size and file, runs to its end: the
     // earlier cancel does not reach it.
@@ -315,7 +353,7 @@ void TestReadROMThread::secondRunUsesNewSettings()
 
     const QStringList events = run.recorder.events();
     QCOMPARE(events.mid(events.size() - 2), (QStringList{"progress:1/1", "error:1"}));
-    QVERIFY(readAll(run.path("second.wsc")) == run.r.reader.patternRom(16));
+    QVERIFY(fileContent(run.path("second.wsc")) == run.r.reader.patternRom(16));
 }
 
 void TestReadROMThread::linesComeFromTheWorkersContext()

@@ -39,6 +39,14 @@ QStringList sramEvents(int size, bool verify)
     return out;
 }
 
+// A cartridge with a blank SRAM bank and a blank EEPROM of `eepromSize`
+// bytes, which either road can write.
+void blankCartridge(WriteRun& run, int eepromSize)
+{
+    run.r.reader.setSram(QByteArray(65536, '\0'));
+    run.r.reader.setEeprom(QByteArray(eepromSize, '\0'));
+}
+
 QList<int> upTo(int banks)
 {
     QList<int> out;
@@ -66,6 +74,10 @@ private slots:
     void failedStep();
     void cancelDuringBank_data();
     void cancelDuringBank();
+    void cancelWithoutCancelPoint_data();
+    void cancelWithoutCancelPoint();
+    void fileNames_data();
+    void fileNames();
     void eepromOverHidApplication();
     void cartridgeRefusesWhatDoesNotFit_data();
     void cartridgeRefusesWhatDoesNotFit();
@@ -448,6 +460,81 @@ void TestWriteRamThread::cancelDuringBank()
     QCOMPARE(withTimeAsT(run.recorder.events()), expected + kFailureEnd);
 }
 
+void TestWriteRamThread::cancelWithoutCancelPoint_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("command");  // whose arrival raises the cancel
+
+    QTest::newRow("SRAM 8 KB, in the write pass") << 8192 << int(proto::kCmdWriteMemory);
+    QTest::newRow("SRAM 32 KB, in the check pass") << 32768 << int(proto::kCmdReadMemory);
+    QTest::newRow("EEPROM 128 bytes") << 128 << int(proto::kCmdEepromWrite);
+    QTest::newRow("EEPROM 2048 bytes") << 2048 << int(proto::kCmdEepromWrite);
+}
+
+// Cancel pressed while the cartridge is written, where the write has no
+// point to look at it: the run ends as if it had not been pressed.
+void TestWriteRamThread::cancelWithoutCancelPoint()
+{
+    QFETCH(int, size);
+    QFETCH(int, command);
+
+    WriteRun run;
+    blankCartridge(run, size);
+    run.r.reader.onCommand = [&](const sim::Command& c) {
+        if (c.cmd == command)
+            run.worker.canceled();
+    };
+    const QByteArray save = patternSave(size, 5);
+    prepare(run, save, true);
+    QVERIFY(run.run());
+
+    const QStringList events = run.recorder.events();
+    QCOMPARE(events.mid(events.size() - 2), kSuccessEnd);
+    QVERIFY(events.filter("error").size() == 1);
+    if (size > 2048) {
+        QCOMPARE(withTimeAsT(events), sramEvents(size, true) + kSuccessEnd);
+        QCOMPARE(run.r.reader.sram().left(size), save);
+    } else {
+        QCOMPARE(run.r.reader.eeprom(), save);
+    }
+}
+
+void TestWriteRamThread::fileNames_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("name");
+
+    // Three directories of 100 characters: a path far beyond 256 units.
+    const QString deep = QString(100, 'd') + "/" + QString(100, 'e') + "/" + QString(100, 'f')
+                         + "/save.sav";
+    QTest::newRow("EEPROM, path of over 300 units") << 128 << deep;
+    QTest::newRow("SRAM, path of over 300 units") << 32768 << deep;
+    QTest::newRow("EEPROM, name outside Latin-1") << 2048 << "セーブ データ.sav";
+    QTest::newRow("SRAM, name outside Latin-1") << 8192 << "セーブ データ.sav";
+}
+
+// The save comes whole from a file of any name the dialog can give.
+void TestWriteRamThread::fileNames()
+{
+    QFETCH(int, size);
+    QFETCH(QString, name);
+
+    WriteRun run;
+    blankCartridge(run, size);
+    const QByteArray save = patternSave(size, 6);
+    const QString file = run.path(name);
+    QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+    QVERIFY(file.size() > 256 || name.startsWith(QChar(0x30BB)));
+    QVERIFY(writeContent(file, save));
+    run.worker.fileName = file;
+    run.worker.verify = true;
+    run.worker.fileSize = size;
+    QVERIFY(run.run());
+
+    QCOMPARE(run.recorder.events().last(), QString("error:1"));
+    QCOMPARE(size > 2048 ? run.r.reader.sram().left(size) : run.r.reader.eeprom(), save);
+}
+
 // Found over HID while its application runs, the reader takes the sectors
 // through its drive; nothing goes to the working directory.
 void TestWriteRamThread::eepromOverHidApplication()
@@ -510,6 +597,12 @@ void TestWriteRamThread::cartridgeRefusesWhatDoesNotFit()
     QCOMPARE(refused, refusedOffsets);
     const int carried = refusedOffsets.first() == 0 ? 0 : refusedOffsets.first();
     QCOMPARE(run.r.reader.eeprom(), save.left(carried) + before.mid(carried));
+    // The run cannot tell: it ends as a write that went through, and the
+    // save file stays as it was.
+    const QStringList events = run.recorder.events();
+    QCOMPARE(events.mid(events.size() - 4),
+             (QStringList{"progress:1/1", "log:Write finished."} + kSuccessEnd));
+    QCOMPARE(fileContent(run.worker.fileName), save);
 }
 
 QTEST_GUILESS_MAIN(TestWriteRamThread)

@@ -53,21 +53,24 @@ int write_file_all(const char* path, const void* buffer, int length)
     return path ? sector_io::write_whole(path, buffer, length) : 0;
 }
 
-platform::File* create_file(const char* path)
+platform::OutputFile* create_file(const char* path)
 {
-    return path ? platform::backend().createFile(path) : nullptr;
+    return path ? platform::createOutput(path) : nullptr;
 }
 
-int write_to_file(platform::File* handle, const void* buffer, int length)
+int write_to_file(platform::OutputFile* handle, const void* buffer, int length)
 {
     if (!handle || !buffer || length <= 0)
         return 0;
-    return int(platform::backend().writeFile(handle, buffer, size_t(length)));
+    return int(platform::writeOutput(handle, buffer, size_t(length)));
 }
 
-int close_file(platform::File* handle)
+int close_file(platform::OutputFile* handle)
 {
-    if (handle)
-        platform::backend().closeFile(handle);
-    return 0;
+    return platform::keepOutput(handle) ? 1 : 0;
+}
+
+void discard_file(platform::OutputFile* handle)
+{
+    platform::dropOutput(handle);
 }

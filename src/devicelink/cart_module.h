@@ -2,6 +2,7 @@
 // through the drive that find_drive found last ("X:"), in 8-bit paths.
 #pragma once
 
+#include "output_file.h"
 #include "platform.h"
 
 #include <cstdint>
@@ -26,10 +27,16 @@ int read_file_at(const char* path, void* buffer, int length, int offset);
 // the file cannot be created.
 int write_file_all(const char* path, const void* buffer, int length);
 
-// The workers' own output files.
-platform::File* create_file(const char* path);
-int write_to_file(platform::File* handle, const void* buffer, int length);
-int close_file(platform::File* handle);
+// The workers' own output files, written beside the file of the chosen name
+// and put in its place only by close_file (see output_file.h).
+platform::OutputFile* create_file(const char* path);
+int write_to_file(platform::OutputFile* handle, const void* buffer, int length);
+// Puts the file in the place of the chosen one: 1 once it is on the disk
+// under that name, 0 when it is not (a file of that name then keeps its
+// contents).
+int close_file(platform::OutputFile* handle);
+// Removes what was written; a file of the chosen name keeps its contents.
+void discard_file(platform::OutputFile* handle);
 
 namespace cart_module {
 // "X:\NAME" on the reader's drive.

@@ -26,7 +26,9 @@ int read_response(int offset, void* buffer, int length);
 int read_file_direct(const char16_t* path, void* buffer, int length, int offset);
 // Ordinary cached read of the workers' own files; the same results.
 int read_local_file(const char16_t* path, void* buffer, int length, int offset);
-// Creates or overwrites `path`; bytes written, 0 when it cannot be created.
+// Writes `length` bytes as a file that takes the place of `path` only once
+// they are all on the disk (see output_file.h): `length` then, else 0, and a
+// file of that name keeps its contents.
 int write_local_file(const char16_t* path, const void* buffer, int length);
 
 // ---- the device probe ------------------------------------------------------

@@ -356,4 +356,13 @@ void closeFile(File* file)
     delete file;
 }
 
+int releaseFile(File* file)
+{
+    if (!file)
+        return -1;
+    const int fd = file->fd;
+    delete file;
+    return fd;
+}
+
 } // namespace platform::native

@@ -72,5 +72,8 @@ int64_t writeWholeFile(const Place& file, const void* data, size_t length);
 File* createFile(const Place& file);
 int64_t writeFile(File* file, const void* data, size_t length);
 void closeFile(File* file);
+// Frees the handle and gives its descriptor to the caller, who closes it;
+// -1 for a null handle.
+int releaseFile(File* file);
 
 } // namespace platform::native

@@ -5,10 +5,14 @@
 #include "cartridge_start.h"
 #include "protocol.h"
 #include "reporting.h"
-
-#include <QElapsedTimer>
+#include "run_clock.h"
 
 ReadROMThread::ReadROMThread() = default;
+
+void ReadROMThread::setClock(const RunClock* clock)
+{
+    clock_ = clock;
+}
 
 void ReadROMThread::canceled()
 {
@@ -35,15 +39,17 @@ void ReadROMThread::run()
         return;
     emit log(tr("Start dumping,please wait"));
 
-    QElapsedTimer stopwatch;
-    stopwatch.start();
-    platform::File* image = reporting::create_output(this, fileName, tr("Can not create file : "));
+    const Stopwatch stopwatch(clock_ ? *clock_ : monotonicClock());
+    platform::OutputFile* image =
+        reporting::create_output(this, fileName, tr("Can not create file : "));
     if (!image)
         return;
 
-    // A failed step closes the image before its line and verdict go out.
+    // A failed step removes the image before its line and verdict go out:
+    // a file of the chosen name keeps what it held.
+    const QString writeError = tr("Write error to file : ") + fileName;
     const auto failBank = [&](const QString& message) {
-        close_file(image);
+        discard_file(image);
         reporting::fail(this, message);
     };
     const int firstBank = proto::kBankCount - banks;
@@ -58,15 +64,19 @@ void ReadROMThread::run()
             != proto::kBankSize)
             return failBank(tr("Read error at ROM bank : ") + QString::number(number));
         if (write_to_file(image, bank.get(), proto::kBankSize) != proto::kBankSize)
-            return failBank(tr("Write error to file : ") + fileName);
+            return failBank(writeError);
         emit set_progress((i + 1) * proto::kBankSize, romSize);
         if (isCanceled.load()) {
-            close_file(image);
+            // A cancelled dump keeps the banks read so far.
+            reporting::keep_output(this, image, writeError);
             reporting::finish(this, 0);
             return;
         }
     }
-    close_file(image);
+    if (!reporting::keep_output(this, image, writeError)) {
+        reporting::finish(this, 0);
+        return;
+    }
 
     const qint64 seconds = stopwatch.elapsed() / 1000;
     emit log(tr("Dump finished, time : ") + QString::number(seconds) + tr("S"));

@@ -5,10 +5,15 @@
 
 #include <atomic>
 
+class RunClock;
+
 class ReadROMThread : public QThread {
     Q_OBJECT
 public:
     ReadROMThread();
+    // The clock the run times the dump with; the system's monotonic clock
+    // unless a test gives its own (not owned). Set before start().
+    void setClock(const RunClock* clock);
 
 signals:
     void log(QString);
@@ -24,4 +29,7 @@ public:
     int romSize = 0;  // bytes
 protected:
     void run() override;
+
+private:
+    const RunClock* clock_ = nullptr;
 };

@@ -57,9 +57,11 @@ void ReadRamThread::read_sram()
 
     QElapsedTimer stopwatch;
     stopwatch.start();
-    platform::File* save = reporting::create_output(this, fileName, tr("Can not create file : "));
+    platform::OutputFile* save =
+        reporting::create_output(this, fileName, tr("Can not create file : "));
     if (!save)
         return;
+    const QString writeError = tr("Write error to file : ") + fileName;
     QString failure;
     const sram::Pass pass = sram::run_pass(
         this, ramSize, tr("Can not select SRAM bank : "), failure, [&](int i, int length) {
@@ -68,12 +70,19 @@ void ReadRamThread::read_sram()
                 return false;
             }
             if (write_to_file(save, bank.get(), length) != length) {
-                failure = tr("Write error to file : ") + fileName;
+                failure = writeError;
                 return false;
             }
             return true;
         });
-    close_file(save);
+    // A failed read leaves a file of the chosen name as it was; a cancelled
+    // one keeps the banks read so far.
+    if (pass == sram::Pass::Failed) {
+        discard_file(save);
+    } else if (!reporting::keep_output(this, save, writeError)) {
+        reporting::finish(this, 0);
+        return;
+    }
     if (sram::stopped(this, pass, failure))
         return;
 

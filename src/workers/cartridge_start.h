@@ -30,15 +30,28 @@ bool start_cartridge(Worker* worker, const QString& noReader, const QString& noI
     return true;
 }
 
-// The file that a read operation fills, created or emptied; null once the
-// run has ended with `cannotCreate` followed by the name.
+// The file that a read operation fills, new and empty beside the chosen
+// one; null once the run has ended with `cannotCreate` followed by the name.
 template <class Worker>
-platform::File* create_output(Worker* worker, const QString& fileName, const QString& cannotCreate)
+platform::OutputFile* create_output(Worker* worker, const QString& fileName,
+                                    const QString& cannotCreate)
 {
-    platform::File* file = create_file(fileName.toLocal8Bit().constData());
+    platform::OutputFile* file = create_file(fileName.toLocal8Bit().constData());
     if (!file)
         fail(worker, cannotCreate + fileName);
     return file;
+}
+
+// Puts what a read operation wrote in the place of the chosen file. False
+// once `writeError` has been logged: the file did not reach the disk under
+// its name, and a file of that name keeps its contents.
+template <class Worker>
+bool keep_output(Worker* worker, platform::OutputFile* file, const QString& writeError)
+{
+    if (close_file(file))
+        return true;
+    emit worker->log(writeError);
+    return false;
 }
 
 } // namespace reporting
