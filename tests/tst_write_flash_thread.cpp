@@ -85,11 +85,14 @@ struct FlashRun {
     QTemporaryDir dir;
     QString file;
 
-    explicit FlashRun(uint8_t maker = 0x20, uint8_t device = 0xED, int busyPolls = 2)
+    // The chip's size is the simulated chip's own; the program knows it
+    // only from its table of chips.
+    explicit FlashRun(uint8_t maker = 0x20, uint8_t device = 0xED, int busyPolls = 2,
+                      int chipBytes = 8 * 1024 * 1024)
     {
         r.reader.setFirmwareName("WSC_FIRMWARE");
         r.reader.setRom(sim::Reader::patternRom(16));  // what the cartridge held
-        r.reader.setFlashChip(maker, device);
+        r.reader.setFlashChip(maker, device, chipBytes);
         r.reader.flashChip()->eraseBusyPolls = busyPolls;
         r.reader.clock = &clock;
         worker.setClock(&time);
@@ -159,6 +162,8 @@ private slots:
     void eraseTimesOut_data();
     void eraseTimesOut();
     void erasePollThatFailsIsNotTheEnd();
+    void imageAgainstTheChipSize_data();
+    void imageAgainstTheChipSize();
     void bankWriteLimit_data();
     void bankWriteLimit();
     void cancel_data();
@@ -176,27 +181,32 @@ void TestWriteFlashThread::flashAndVerify_data()
 {
     QTest::addColumn<int>("maker");
     QTest::addColumn<int>("device");
+    QTest::addColumn<int>("chipBytes");
     QTest::addColumn<bool>("stable");
     QTest::addColumn<bool>("verify");
     QTest::addColumn<int>("command");
 
-    QTest::newRow("FAST, high-speed chip") << 0x20 << 0xED << false << true << 0x0B;
-    QTest::newRow("FAST, fast chip") << 0x01 << 0x7E << false << true << 0x0C;
-    QTest::newRow("FAST, low-speed chip") << 0x04 << 0x0C << false << true << 0x0A;
-    QTest::newRow("FAST, unknown chip") << 0xC2 << 0x4F << false << true << 0x0A;
-    QTest::newRow("STABLE, fast chip") << 0x01 << 0x7E << true << true << 0x0A;
-    QTest::newRow("STABLE, high-speed chip, no verify") << 0x20 << 0xCA << true << false << 0x0A;
+    const int MB = 1024 * 1024;
+    QTest::newRow("FAST, high-speed chip") << 0x20 << 0xED << 8 * MB << false << true << 0x0B;
+    QTest::newRow("FAST, fast chip") << 0x01 << 0x7E << 8 * MB << false << true << 0x0C;
+    // The image fills the chip: bank 248 reaches its first bank.
+    QTest::newRow("FAST, low-speed chip") << 0x04 << 0x0C << MB / 2 << false << true << 0x0A;
+    QTest::newRow("FAST, unknown chip") << 0xC2 << 0x4F << MB << false << true << 0x0A;
+    QTest::newRow("STABLE, fast chip") << 0x01 << 0x7E << 8 * MB << true << true << 0x0A;
+    QTest::newRow("STABLE, high-speed chip, no verify")
+        << 0x20 << 0xCA << 4 * MB << true << false << 0x0A;
 }
 
 void TestWriteFlashThread::flashAndVerify()
 {
     QFETCH(int, maker);
     QFETCH(int, device);
+    QFETCH(int, chipBytes);
     QFETCH(bool, stable);
     QFETCH(bool, verify);
     QFETCH(int, command);
 
-    FlashRun run{uint8_t(maker), uint8_t(device)};
+    FlashRun run{uint8_t(maker), uint8_t(device), 2, chipBytes};
     const QByteArray image = imageOf(8);
     QVERIFY(run.writeImage(image));
     QVERIFY(run.flash(image.size(), verify, stable));
@@ -415,6 +425,51 @@ void TestWriteFlashThread::erasePollThatFailsIsNotTheEnd()
                                         + programEvents(2) + kSuccessEnd);
     QVERIFY(run.topBanks(2) == image);
     QCOMPARE(run.r.reader.flashFaults, QStringList{});
+}
+
+void TestWriteFlashThread::imageAgainstTheChipSize_data()
+{
+    QTest::addColumn<int>("maker");
+    QTest::addColumn<int>("device");
+    QTest::addColumn<int>("banks");
+    QTest::addColumn<QString>("refusal");
+
+    // Every simulated chip here holds 512 KB, 8 banks; the program knows
+    // 04 0C as a 512 KB chip.
+    QTest::newRow("known chip, image of its size") << 0x04 << 0x0C << 8 << "";
+    QTest::newRow("known chip, a bank more")
+        << 0x04 << 0x0C << 9 << "File too large for the flash chip : 589824, chip size : 524288";
+    // Its size unknown, the image is programmed as it is; without the check
+    // pass nothing tells that its first banks were overwritten.
+    QTest::newRow("unknown chip, twice its size") << 0xC2 << 0x4F << 16 << "";
+}
+
+void TestWriteFlashThread::imageAgainstTheChipSize()
+{
+    QFETCH(int, maker);
+    QFETCH(int, device);
+    QFETCH(int, banks);
+    QFETCH(QString, refusal);
+
+    constexpr int kChipBytes = 512 * 1024;
+    FlashRun run{uint8_t(maker), uint8_t(device), 2, kChipBytes};
+    const QByteArray image = imageOf(banks);
+    QVERIFY(run.writeImage(image));
+    QVERIFY(run.flash(image.size(), false));
+
+    const QStringList events = run.recorder.events();
+    if (!refusal.isEmpty()) {
+        // Refused before the erase: the cartridge keeps what it held.
+        QCOMPARE(events, QStringList{"log:" + refusal} + kFailureEnd);
+        QVERIFY(run.r.reader.rom() == sim::Reader::patternRom(16));
+        QVERIFY(!run.banksSelected().contains(0));
+        return;
+    }
+    QCOMPARE(events.mid(events.size() - 2), kSuccessEnd);
+    QCOMPARE(run.flashBatches(), banks);
+    const bool fits = image.size() <= kChipBytes;
+    QCOMPARE(run.r.reader.rom() == image.right(kChipBytes), fits);
+    QCOMPARE(run.r.reader.flashFaults.isEmpty(), fits);
 }
 
 void TestWriteFlashThread::bankWriteLimit_data()

@@ -58,7 +58,8 @@ public:
     void run()
     {
         FlashInfo chip{};
-        if (!imageUsable() || !cartridgeReady(chip) || !keyCipher() || !erase())
+        if (!imageUsable() || !cartridgeReady(chip) || !imageFitsChip(chip) || !keyCipher()
+            || !erase())
             return;
         if (!program(chooseWrite(w_.stable, chip.speedClass)))
             return;
@@ -115,6 +116,17 @@ private:
         if (detect_flash(&chip) == 0)
             return fail(tr("Can not flash rewriteable wsc cartridge."));
         return true;
+    }
+
+    // The bank lines above a known chip's size are not wired: the banks
+    // beyond it would land on banks already programmed. The size of a chip
+    // that the table does not hold (0) is not known, so nothing is refused.
+    bool imageFitsChip(const FlashInfo& chip)
+    {
+        if (chip.size == 0 || w_.fileSize <= chip.size)
+            return true;
+        return fail(tr("File too large for the flash chip : ") + QString::number(w_.fileSize)
+                    + tr(", chip size : ") + QString::number(chip.size));
     }
 
     // Before the erase: a reader whose key cannot be had leaves the
