@@ -108,3 +108,13 @@ int read_device_id(uint8_t* id)
     std::memcpy(id, answerBuffer, proto::kDeviceIdSize);
     return answered;
 }
+
+bool reader_drive_present()
+{
+    // An open without a transfer: the drive layer refuses it once the
+    // letter no longer shows the reader's device.
+    uint8_t none = 0;
+    const std::string path = cart_module::reader_file(proto::kAnswerFile);
+    return platform::backend().readFile(path, proto::kAnswerOffset, &none, 0, true)
+           != platform::kCannotOpen;
+}

@@ -14,3 +14,8 @@ bool find_drive(const char* prefix);
 // zero, when the block read stopped before the ID's end, the command cannot
 // be sent or the answer holds no whole ID.
 int read_device_id(uint8_t* id);
+
+// False once the drive that find_drive found no longer holds the reader
+// (unplugged, or its drive unmounted); a transfer that failed on a drive
+// still there leaves it true.
+bool reader_drive_present();
