@@ -137,22 +137,33 @@ void TestDiscovery::readDeviceId_data()
 {
     QTest::addColumn<QByteArray>("deviceName");
     QTest::addColumn<bool>("refuseCommand");
+    QTest::addColumn<int>("answerReadLimit");  // bytes a read of Z-DRIVER.DMP delivers; -1 all
     QTest::addColumn<int>("result");
     QTest::addColumn<int>("getIdCommands");
 
-    QTest::newRow("ID in the information block") << QByteArray("WSC_READER") << false << 1 << 0;
-    QTest::newRow("ID by command") << QByteArray("GEN_READER") << false << 1024 << 1;
-    QTest::newRow("lower-case name asks by command") << QByteArray("wsc_reader") << false << 1024
-                                                     << 1;
+    QTest::newRow("ID in the information block") << QByteArray("WSC_READER") << false << -1 << 1
+                                                 << 0;
+    QTest::newRow("information block read up to the ID's end")
+        << QByteArray("WSC_READER") << false << 528 << 1 << 0;
+    // The rest of the block stays as it was cleared: zeros would key the
+    // flash writes.
+    QTest::newRow("information block read a byte short of the ID's end")
+        << QByteArray("WSC_READER") << false << 527 << 0 << 0;
+    QTest::newRow("information block read up to the name only")
+        << QByteArray("WSC_READER") << false << 4 << 0 << 0;
+    QTest::newRow("ID by command") << QByteArray("GEN_READER") << false << -1 << 1024 << 1;
+    QTest::newRow("lower-case name asks by command") << QByteArray("wsc_reader") << false << -1
+                                                     << 1024 << 1;
     // The answer area would still hold an earlier answer.
     QTest::newRow("command file refused: no ID")
-        << QByteArray("GEN_READER") << true << 0 << 0;
+        << QByteArray("GEN_READER") << true << -1 << 0 << 0;
 }
 
 void TestDiscovery::readDeviceId()
 {
     QFETCH(QByteArray, deviceName);
     QFETCH(bool, refuseCommand);
+    QFETCH(int, answerReadLimit);
     QFETCH(int, result);
     QFETCH(int, getIdCommands);
 
@@ -161,14 +172,15 @@ void TestDiscovery::readDeviceId()
     r.reader.setDeviceName(deviceName);
     r.reader.setDeviceId(id);
     r.reader.refuseCommandFile = refuseCommand;
+    r.reader.answerReadLimit = answerReadLimit;
     std::strcpy(drivePath, "F:");
 
-    uint8_t got[16] = {};
+    uint8_t got[16];
+    std::memset(got, 0x55, sizeof got);
     QCOMPARE(read_device_id(got), result);
     QCOMPARE(r.reader.commandsOf(proto::kClassReader, proto::kCmdGetId).size(), getIdCommands);
     QCOMPARE(r.reader.badSectors, 0);
-    QCOMPARE(QByteArray(reinterpret_cast<char*>(got), 16),
-             refuseCommand ? QByteArray(16, '\0') : id);
+    QCOMPARE(QByteArray(reinterpret_cast<char*>(got), 16), result == 0 ? QByteArray(16, '\0') : id);
     if (getIdCommands)
         QCOMPARE(r.reader.batches[0].size(), 512);
     else if (!refuseCommand)

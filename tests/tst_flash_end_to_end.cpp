@@ -40,11 +40,11 @@ QByteArray imageOf(int banks)
 
 struct Window : KeptReader {
     TabWSC t;
-    Window()
+    explicit Window(uint8_t maker = 0x20, uint8_t device = 0xED, int chipBytes = 8 * 1024 * 1024)
     {
         r.reader.setRom(sim::Reader::patternRom(16));
         r.reader.setFirmwareName("WSC_FIRMWARE");
-        r.reader.setFlashChip(0x20, 0xED);
+        r.reader.setFlashChip(maker, device, chipBytes);
     }
     // FLASH is the only operation these tests start.
     ~Window() { freeOnceEnded(parts, {t.flashThread}, 120000); }
@@ -86,16 +86,25 @@ void TestFlashEndToEnd::flashFromTheWindow_data()
 {
     QTest::addColumn<int>("banks");
     QTest::addColumn<int>("burnType");
-    QTest::newRow("512 KB, FAST") << 8 << 1;
-    QTest::newRow("16 MB, STABLE") << 256 << 0;
+    QTest::addColumn<int>("maker");
+    QTest::addColumn<int>("device");
+    QTest::addColumn<int>("chipBytes");
+    QTest::newRow("512 KB, FAST, 8 MB chip") << 8 << 1 << 0x20 << 0xED << 8 * 1024 * 1024;
+    // No chip that the program knows holds 16 MB; one it does not know is
+    // taken at any size.
+    QTest::newRow("16 MB, STABLE, unknown 16 MB chip") << 256 << 0 << 0xC2 << 0x4F
+                                                        << 16 * 1024 * 1024;
 }
 
 void TestFlashEndToEnd::flashFromTheWindow()
 {
     QFETCH(int, banks);
     QFETCH(int, burnType);
+    QFETCH(int, maker);
+    QFETCH(int, device);
+    QFETCH(int, chipBytes);
 
-    Window w;
+    Window w(uint8_t(maker), uint8_t(device), chipBytes);
     const QByteArray image = imageOf(banks);
     const QString file = w.dir.filePath("game.wsc");
     QVERIFY(w.writeFile(file, image));

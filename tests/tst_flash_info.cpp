@@ -133,6 +133,10 @@ private slots:
     void decodeFlashId();
     void simulatedChipNeedsTheWholeEntry_data();
     void simulatedChipNeedsTheWholeEntry();
+    void simulatedEraseStatusOnlyAtThePollAddress_data();
+    void simulatedEraseStatusOnlyAtThePollAddress();
+    void simulatedChipHasItsSize_data();
+    void simulatedChipHasItsSize();
     void parseHeader_data();
     void parseHeader();
     void chipsFitTheProgramming_data();
@@ -302,6 +306,84 @@ void TestFlashInfo::simulatedChipNeedsTheWholeEntry()
     // The erase poll reads through the read-word command, not the memory file.
     const int word = uint8_t(expected[0]) | uint8_t(expected[1]) << 8;
     QCOMPARE(cart_read_word(int(proto::kRomWindow)), word);
+}
+
+void TestFlashInfo::simulatedEraseStatusOnlyAtThePollAddress_data()
+{
+    QTest::addColumn<int>("bank");
+    QTest::addColumn<int>("address");
+    QTest::addColumn<bool>("showsStatus");
+
+    QTest::newRow("0x20000 in bank 0: where the erase is polled") << 0 << 0x20000 << true;
+    QTest::newRow("0x20002 in bank 0") << 0 << 0x20002 << false;
+    QTest::newRow("0x2FFFE in bank 0") << 0 << 0x2FFFE << false;
+    QTest::newRow("0x20000 in bank 1") << 1 << 0x20000 << false;
+    QTest::newRow("0x20000 in bank 255") << 255 << 0x20000 << false;
+    // An 8 MB chip takes bank 128 for its bank 0.
+    QTest::newRow("0x20000 in bank 128 of an 8 MB chip") << 128 << 0x20000 << true;
+}
+
+// The erase tests rest on a busy chip that a poll of any other address takes
+// for an erased one.
+void TestFlashInfo::simulatedEraseStatusOnlyAtThePollAddress()
+{
+    QFETCH(int, bank);
+    QFETCH(int, address);
+    QFETCH(bool, showsStatus);
+
+    sim::ReaderOnDrive r;
+    r.reader.setRom(sim::Reader::patternRom(kRomBanks));
+    r.reader.setFlashChip(0x20, 0xED, 8 * 1024 * 1024);
+    r.reader.flashChip()->eraseNeverEnds = true;
+    cart_write_port(int(proto::kRomBankAddress), 0);
+    QVERIFY(send_flash_cycles(kChipEraseCycles.data(), kChipEraseCycles.size()));
+    QCOMPARE(r.reader.flashChip()->state(), sim::FlashChip::State::Erasing);
+    cart_write_port(int(proto::kRomBankAddress), uint16_t(bank));
+
+    // A status byte is never 0xFF; erased cells are.
+    const int word = cart_read_word(address);
+    QCOMPARE((word & 0xFF) != 0xFF, showsStatus);
+    if (!showsStatus)
+        QCOMPARE(word, 0xFFFF);
+}
+
+void TestFlashInfo::simulatedChipHasItsSize_data()
+{
+    QTest::addColumn<int>("chipBytes");
+    QTest::addColumn<int>("bank");
+    QTest::addColumn<int>("romBank");  // of the two-bank ROM; -1 erased cells
+
+    const int MB = 1024 * 1024;
+    QTest::newRow("16 MB: bank 255") << 16 * MB << 255 << 1;
+    QTest::newRow("16 MB: bank 254") << 16 * MB << 254 << 0;
+    QTest::newRow("16 MB: bank 253") << 16 * MB << 253 << -1;
+    QTest::newRow("16 MB: bank 127") << 16 * MB << 127 << -1;
+    QTest::newRow("8 MB: bank 255") << 8 * MB << 255 << 1;
+    QTest::newRow("8 MB: bank 127 is bank 255") << 8 * MB << 127 << 1;
+    QTest::newRow("8 MB: bank 126 is bank 254") << 8 * MB << 126 << 0;
+    QTest::newRow("8 MB: bank 125") << 8 * MB << 125 << -1;
+    QTest::newRow("128 KB: bank 253 is bank 255") << 128 * 1024 << 253 << 1;
+    QTest::newRow("128 KB: bank 0 is bank 254") << 128 * 1024 << 0 << 0;
+}
+
+// A chip smaller than the bank space shows again in every part of it: the
+// bank register's upper lines reach no cell.
+void TestFlashInfo::simulatedChipHasItsSize()
+{
+    QFETCH(int, chipBytes);
+    QFETCH(int, bank);
+    QFETCH(int, romBank);
+
+    sim::ReaderOnDrive r;
+    const QByteArray rom = sim::Reader::patternRom(kRomBanks);
+    r.reader.setRom(rom);
+    r.reader.setFlashChip(0x20, 0xED, chipBytes);
+    cart_write_port(int(proto::kRomBankAddress), uint16_t(bank));
+
+    constexpr int kShown = 64;
+    const QByteArray expected = romBank < 0 ? QByteArray(kShown, '\xFF')
+                                            : rom.mid(romBank * proto::kBankSize, kShown);
+    QCOMPARE(romWindow(kShown).toHex(' '), expected.toHex(' '));
 }
 
 void TestFlashInfo::parseHeader_data()

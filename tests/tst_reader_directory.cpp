@@ -157,7 +157,9 @@ void TestReaderDirectory::dump()
 void TestReaderDirectory::directoryRemoved()
 {
     captureStdout([] { QVERIFY(find_drive("WSC")); });
+    QVERIFY(reader_drive_present());
     QVERIFY(dir_->remove());
+    QVERIFY(!reader_drive_present());
     uint8_t buffer[16];
     QCOMPARE(cart_init(), 0);
     QCOMPARE(read_dmp(0, buffer, sizeof buffer), 0);
@@ -248,9 +250,11 @@ void TestReaderDirectory::readerUnmountedWhileDirectoryStays()
         qputenv("ZARVO_DRIVES", "F:removable:WSC_READER:" + QFile::encodeName(dir_->path()));
     captureStdout([] { QVERIFY(find_drive("WSC")); });
     QCOMPARE(cart_init(), 512);
+    QVERIFY(reader_drive_present());
 
     QVERIFY(QFile::remove(dir_->filePath("CMD.CMD")));
     QVERIFY(desktop.sources.setDeviceOf(dir_->path(), 8, 2));
+    QVERIFY(!reader_drive_present());
 
     uint8_t sector[512] = {};
     QCOMPARE(write_command_batch(sector, sizeof sector), 0);

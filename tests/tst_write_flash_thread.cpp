@@ -19,25 +19,41 @@ constexpr int kBank = 65536;
 const QStringList kSuccessEnd{"progress:1/1", "error:1"};
 const QString kErasing = "log:Eraseing rewriteable cartridge, please wait.";
 
-// The run's clock is the reader's: time passes only as the reader works.
+// The run's clock is the reader's: time passes only as the reader works and
+// as the run pauses.
 class ReaderTime : public RunClock {
 public:
-    explicit ReaderTime(const sim::Clock& clock) : clock_(clock) {}
+    explicit ReaderTime(sim::Clock& clock) : clock_(clock) {}
     qint64 nowMs() const override { return clock_.now(); }
+    void sleepMs(int ms) const override { clock_.advance(ms); }
 
 private:
-    const sim::Clock& clock_;
+    sim::Clock& clock_;
 };
 
 // A clock that moves on a second each time the run looks at it: time passes
-// although no command reaches the reader.
+// although no command reaches the reader. It counts the run's pauses.
 class TickingClock : public RunClock {
 public:
     qint64 nowMs() const override { return ms_ += 1000; }
+    void sleepMs(int ms) const override
+    {
+        if (ms > 0)
+            ++pauses;
+    }
+
+    mutable std::atomic<int> pauses{0};
 
 private:
     mutable std::atomic<qint64> ms_{0};
 };
+
+// The pause after a poll that failed.
+constexpr int kFailedPollPauseMs = 5;
+
+// The busy polls of an erase that the reader answers at once: they all come
+// at the run's time 0, which the bar shows once.
+const QStringList kBusyAtOnce{"progress:0/80000"};
 
 // An image unlike what the cartridge held, with erased runs among its data.
 QByteArray imageOf(int banks)
@@ -54,14 +70,6 @@ QStringList eraseEvents(const QStringList& polls, const QString& seconds = "0")
 {
     return QStringList{kErasing, "progress:0/1"} + polls
            + QStringList{"progress:1/1", "log:Eraseing finished, time : " + seconds + "S"};
-}
-
-QStringList repeated(const QString& event, int times)
-{
-    QStringList out;
-    for (int i = 0; i < times; ++i)
-        out << event;
-    return out;
 }
 
 QStringList programEvents(int banks)
@@ -94,11 +102,14 @@ struct FlashRun {
     QTemporaryDir& dir = parts->dir;
     QString file;
 
-    explicit FlashRun(uint8_t maker = 0x20, uint8_t device = 0xED, int busyPolls = 2)
+    // The chip's size is the simulated chip's own; the program knows it
+    // only from its table of chips.
+    explicit FlashRun(uint8_t maker = 0x20, uint8_t device = 0xED, int busyPolls = 2,
+                      int chipBytes = 8 * 1024 * 1024)
     {
         r.reader.setFirmwareName("WSC_FIRMWARE");
         r.reader.setRom(sim::Reader::patternRom(16));  // what the cartridge held
-        r.reader.setFlashChip(maker, device);
+        r.reader.setFlashChip(maker, device, chipBytes);
         r.reader.flashChip()->eraseBusyPolls = busyPolls;
         r.reader.clock = &clock;
         worker.setClock(&parts->time);
@@ -168,6 +179,10 @@ private slots:
     void eraseTimesOut_data();
     void eraseTimesOut();
     void erasePollThatFailsIsNotTheEnd();
+    void readerGoneDuringTheErase_data();
+    void readerGoneDuringTheErase();
+    void imageAgainstTheChipSize_data();
+    void imageAgainstTheChipSize();
     void bankWriteLimit_data();
     void bankWriteLimit();
     void cancel_data();
@@ -185,32 +200,37 @@ void TestWriteFlashThread::flashAndVerify_data()
 {
     QTest::addColumn<int>("maker");
     QTest::addColumn<int>("device");
+    QTest::addColumn<int>("chipBytes");
     QTest::addColumn<bool>("stable");
     QTest::addColumn<bool>("verify");
     QTest::addColumn<int>("command");
 
-    QTest::newRow("FAST, high-speed chip") << 0x20 << 0xED << false << true << 0x0B;
-    QTest::newRow("FAST, fast chip") << 0x01 << 0x7E << false << true << 0x0C;
-    QTest::newRow("FAST, low-speed chip") << 0x04 << 0x0C << false << true << 0x0A;
-    QTest::newRow("FAST, unknown chip") << 0xC2 << 0x4F << false << true << 0x0A;
-    QTest::newRow("STABLE, fast chip") << 0x01 << 0x7E << true << true << 0x0A;
-    QTest::newRow("STABLE, high-speed chip, no verify") << 0x20 << 0xCA << true << false << 0x0A;
+    const int MB = 1024 * 1024;
+    QTest::newRow("FAST, high-speed chip") << 0x20 << 0xED << 8 * MB << false << true << 0x0B;
+    QTest::newRow("FAST, fast chip") << 0x01 << 0x7E << 8 * MB << false << true << 0x0C;
+    // The image fills the chip: bank 248 reaches its first bank.
+    QTest::newRow("FAST, low-speed chip") << 0x04 << 0x0C << MB / 2 << false << true << 0x0A;
+    QTest::newRow("FAST, unknown chip") << 0xC2 << 0x4F << MB << false << true << 0x0A;
+    QTest::newRow("STABLE, fast chip") << 0x01 << 0x7E << 8 * MB << true << true << 0x0A;
+    QTest::newRow("STABLE, high-speed chip, no verify")
+        << 0x20 << 0xCA << 4 * MB << true << false << 0x0A;
 }
 
 void TestWriteFlashThread::flashAndVerify()
 {
     QFETCH(int, maker);
     QFETCH(int, device);
+    QFETCH(int, chipBytes);
     QFETCH(bool, stable);
     QFETCH(bool, verify);
     QFETCH(int, command);
 
-    FlashRun run{uint8_t(maker), uint8_t(device)};
+    FlashRun run{uint8_t(maker), uint8_t(device), 2, chipBytes};
     const QByteArray image = imageOf(8);
     QVERIFY(run.writeImage(image));
     QVERIFY(run.flash(image.size(), verify, stable));
 
-    const QStringList expected = eraseEvents(repeated("progress:0/80000", 2)) + programEvents(8)
+    const QStringList expected = eraseEvents(kBusyAtOnce) + programEvents(8)
                                  + (verify ? checkEvents(8, 8) : QStringList{}) + kSuccessEnd;
     QCOMPARE(run.recorder.events(), expected);
     QVERIFY(run.topBanks(8) == image);
@@ -327,6 +347,7 @@ void TestWriteFlashThread::eraseProgressAndTime_data()
     // 28 × 999 ms: whole seconds, truncated.
     QTest::newRow("27.972 s shows 27") << 20 << 999 << "27";
     QTest::newRow("under a second") << 20 << 10 << "0";
+    QTest::newRow("20 polls in the same millisecond show once") << 20 << 0 << "0";
 }
 
 void TestWriteFlashThread::eraseProgressAndTime()
@@ -343,10 +364,13 @@ void TestWriteFlashThread::eraseProgressAndTime()
     // The erase's time runs from before its bank select: that and the six
     // cycles come before the first poll.
     QStringList polls;
-    for (int k = 1; k <= busyPolls; ++k)
-        polls << QString("progress:%1/80000").arg((7 + k) * batchMs);
+    for (int k = 1; k <= busyPolls; ++k) {
+        const QString poll = QString("progress:%1/80000").arg((7 + k) * batchMs);
+        if (polls.isEmpty() || polls.last() != poll)
+            polls << poll;
+    }
     const QStringList events = run.recorder.events();
-    QCOMPARE(events.mid(0, busyPolls + 4), eraseEvents(polls, seconds));
+    QCOMPARE(events.mid(0, polls.size() + 4), eraseEvents(polls, seconds));
     QCOMPARE(events.mid(events.size() - 2), kSuccessEnd);
 }
 
@@ -390,6 +414,10 @@ void TestWriteFlashThread::eraseTimesOut()
              (QStringList{kErasing, "progress:0/1"} + polls
               + QStringList{"log:Time out. connection is not good."} + kFailureEnd));
     QCOMPARE(run.flashBatches(), 0);
+    // Every failed poll but the one that met the limit was followed by a
+    // pause, not by the next poll at once.
+    if (fault == "polls refused")
+        QCOMPARE(ticking.pauses.load(), polls.size() - 1);
 }
 
 // The poll that ended the last run's erase left 0xFF in the answer area; a
@@ -419,11 +447,100 @@ void TestWriteFlashThread::erasePollThatFailsIsNotTheEnd()
     QVERIFY(run.recorder.waitForVerdict(2));
     QVERIFY(run.worker.wait(60000));
 
-    // The failed poll, then the chip's two busy ones.
-    QCOMPARE(run.recorder.events(), eraseEvents(repeated("progress:0/80000", 3))
-                                        + programEvents(2) + kSuccessEnd);
+    // The failed poll, a pause, then the chip's two busy polls, which come
+    // at the same time.
+    const QStringList polls{"progress:0/80000",
+                            QString("progress:%1/80000").arg(kFailedPollPauseMs)};
+    QCOMPARE(run.recorder.events(), eraseEvents(polls) + programEvents(2) + kSuccessEnd);
     QVERIFY(run.topBanks(2) == image);
     QCOMPARE(run.r.reader.flashFaults, QStringList{});
+}
+
+void TestWriteFlashThread::readerGoneDuringTheErase_data()
+{
+    QTest::addColumn<QString>("goes");
+    QTest::addColumn<int>("polls");  // that reached the reader
+    QTest::addColumn<QStringList>("progress");
+
+    // Each command takes the reader 10 ms: the bank select and the six
+    // erase cycles 70 ms, then 10 ms each poll.
+    QTest::newRow("with the erase command: the first poll is not sent")
+        << "erase" << 0 << QStringList{};
+    QTest::newRow("after two busy polls: the third gets no answer")
+        << "third poll" << 3 << QStringList{"progress:80/80000", "progress:90/80000"};
+}
+
+// The drive goes and the erase can no longer be followed: the run ends at
+// the first poll that fails, instead of polling a missing drive until the
+// time limit.
+void TestWriteFlashThread::readerGoneDuringTheErase()
+{
+    QFETCH(QString, goes);
+    QFETCH(int, polls);
+    QFETCH(QStringList, progress);
+
+    FlashRun run(0x20, 0xED, 10);
+    run.r.reader.batchMs = 10;
+    QVERIFY(run.writeImage(imageOf(8)));
+    int pollsSeen = 0;
+    run.r.reader.onCommand = [&](const sim::Command& c) {
+        const bool erase = c.cmd == proto::kCmdWriteWord && c.value == proto::kFlashChipErase;
+        const bool third = c.cmd == proto::kCmdReadWord && ++pollsSeen == 3;
+        if ((goes == "erase" && erase) || (goes == "third poll" && third))
+            run.r.drive->present = false;
+    };
+    QVERIFY(run.flash(8 * kBank));
+
+    QCOMPARE(run.recorder.events(), (QStringList{kErasing, "progress:0/1"} + progress
+                                     + QStringList{"log:Can not found WSC Driver."}
+                                     + kFailureEnd));
+    QCOMPARE(run.r.reader.commandsOf(proto::kClassCartridge, proto::kCmdReadWord).size(), polls);
+    QCOMPARE(run.flashBatches(), 0);
+}
+
+void TestWriteFlashThread::imageAgainstTheChipSize_data()
+{
+    QTest::addColumn<int>("maker");
+    QTest::addColumn<int>("device");
+    QTest::addColumn<int>("banks");
+    QTest::addColumn<QString>("refusal");
+
+    // Every simulated chip here holds 512 KB, 8 banks; the program knows
+    // 04 0C as a 512 KB chip.
+    QTest::newRow("known chip, image of its size") << 0x04 << 0x0C << 8 << "";
+    QTest::newRow("known chip, a bank more")
+        << 0x04 << 0x0C << 9 << "File too large for the flash chip : 589824, chip size : 524288";
+    // Its size unknown, the image is programmed as it is; without the check
+    // pass nothing tells that its first banks were overwritten.
+    QTest::newRow("unknown chip, twice its size") << 0xC2 << 0x4F << 16 << "";
+}
+
+void TestWriteFlashThread::imageAgainstTheChipSize()
+{
+    QFETCH(int, maker);
+    QFETCH(int, device);
+    QFETCH(int, banks);
+    QFETCH(QString, refusal);
+
+    constexpr int kChipBytes = 512 * 1024;
+    FlashRun run{uint8_t(maker), uint8_t(device), 2, kChipBytes};
+    const QByteArray image = imageOf(banks);
+    QVERIFY(run.writeImage(image));
+    QVERIFY(run.flash(image.size(), false));
+
+    const QStringList events = run.recorder.events();
+    if (!refusal.isEmpty()) {
+        // Refused before the erase: the cartridge keeps what it held.
+        QCOMPARE(events, QStringList{"log:" + refusal} + kFailureEnd);
+        QVERIFY(run.r.reader.rom() == sim::Reader::patternRom(16));
+        QVERIFY(!run.banksSelected().contains(0));
+        return;
+    }
+    QCOMPARE(events.mid(events.size() - 2), kSuccessEnd);
+    QCOMPARE(run.flashBatches(), banks);
+    const bool fits = image.size() <= kChipBytes;
+    QCOMPARE(run.r.reader.rom() == image.right(kChipBytes), fits);
+    QCOMPARE(run.r.reader.flashFaults.isEmpty(), fits);
 }
 
 void TestWriteFlashThread::bankWriteLimit_data()
@@ -519,7 +636,7 @@ void TestWriteFlashThread::cancel()
     QVERIFY(run.worker.wait(60000));
 
     QCOMPARE(run.recorder.events(),
-             eraseEvents(repeated("progress:0/80000", 2)) + passes + kFailureEnd);
+             eraseEvents(kBusyAtOnce) + passes + kFailureEnd);
     const int programmed = when == "verify" ? 8 : bank + 1;
     QCOMPARE(run.flashBatches(), programmed);
     QVERIFY(run.topBanks(8).left(programmed * kBank) == imageOf(8).left(programmed * kBank));
@@ -563,7 +680,7 @@ void TestWriteFlashThread::differingBanksFail()
         checks << QString("progress:%1/%2").arg((i + 1) * kBank).arg(8 * kBank);
     }
     QCOMPARE(run.recorder.events(),
-             (eraseEvents(repeated("progress:0/80000", 2)) + programEvents(8) + checks
+             (eraseEvents(kBusyAtOnce) + programEvents(8) + checks
               + kFailureEnd));
 }
 
@@ -645,7 +762,7 @@ void TestWriteFlashThread::shortBatchFails()
     QVERIFY(run.flash(8 * kBank));
 
     QCOMPARE(run.recorder.events(),
-             (eraseEvents(repeated("progress:0/80000", 2))
+             (eraseEvents(kBusyAtOnce)
               + QStringList{"log:Start flashing,please wait", "progress:0/1"}
               + progressOf(2, 8 * kBank)
               + QStringList{"log:Flash write error at ROM bank : 250"} + kFailureEnd));

@@ -357,6 +357,14 @@
         <translation>无法烧录可擦写 WSC 卡带。</translation>
     </message>
     <message>
+        <source>File too large for the flash chip : </source>
+        <translation>文件超出闪存芯片容量：</translation>
+    </message>
+    <message>
+        <source>, chip size : </source>
+        <translation>，芯片容量：</translation>
+    </message>
+    <message>
         <source>Not enough memory.</source>
         <translation>内存不足。</translation>
     </message>

@@ -357,6 +357,14 @@
         <translation>書き換え可能な WSC カートリッジに書き込めません。</translation>
     </message>
     <message>
+        <source>File too large for the flash chip : </source>
+        <translation>フラッシュチップに対してファイルが大きすぎます: </translation>
+    </message>
+    <message>
+        <source>, chip size : </source>
+        <translation>、チップ容量: </translation>
+    </message>
+    <message>
         <source>Not enough memory.</source>
         <translation>メモリが不足しています。</translation>
     </message>

@@ -15,6 +15,8 @@ constexpr int kPrefixLength = 3;
 constexpr int kLabelBufferSize = 100;
 constexpr char kIdBlockName[] = "WSC_";
 constexpr int kIdBlockNameLength = 4;
+// The information block counts only when it was read up to here.
+constexpr int kInfoBlockIdEnd = proto::kInfoDeviceIdOffset + proto::kDeviceIdSize;
 
 bool label_matches(char letter, const char* prefix)
 {
@@ -38,6 +40,12 @@ bool read_firmware_name()
     // whatever answerBuffer held before.
     answerBuffer[std::min(got, proto::kFirmwareNameChars)] = 0;
     return true;
+}
+
+int no_device_id(uint8_t* id)
+{
+    std::memset(id, 0, proto::kDeviceIdSize);
+    return 0;
 }
 
 } // namespace
@@ -69,9 +77,13 @@ int read_device_id(uint8_t* id)
 {
     uint8_t block[proto::kInfoBlockSize] = {};
     const std::string answerPath = cart_module::reader_file(proto::kAnswerFile);
-    read_file_at(answerPath.c_str(), block, sizeof block, proto::kInfoBlockOffset);
+    const int got = read_file_at(answerPath.c_str(), block, sizeof block, proto::kInfoBlockOffset);
 
     if (std::memcmp(block, kIdBlockName, kIdBlockNameLength) == 0) {
+        // A block cut short before the ID's end would key the flash writes
+        // with the zeros it was cleared to.
+        if (got < kInfoBlockIdEnd)
+            return no_device_id(id);
         std::memcpy(id, block + proto::kInfoDeviceIdOffset, proto::kDeviceIdSize);
         return 1;
     }
@@ -84,19 +96,25 @@ int read_device_id(uint8_t* id)
     const std::string commandPath = cart_module::reader_file(proto::kCommandFile);
     // Without the command the answer area still holds an earlier answer:
     // taken for the ID, it would key the flash writes wrongly.
-    if (write_file_all(commandPath.c_str(), block, proto::kSectorSize) != proto::kSectorSize) {
-        std::memset(id, 0, proto::kDeviceIdSize);
-        return 0;
-    }
+    if (write_file_all(commandPath.c_str(), block, proto::kSectorSize) != proto::kSectorSize)
+        return no_device_id(id);
 
-    const int got = read_file_at(answerPath.c_str(), answerBuffer, proto::kBounceSize,
-                                 proto::kAnswerOffset);
+    const int answered = read_file_at(answerPath.c_str(), answerBuffer, proto::kBounceSize,
+                                      proto::kAnswerOffset);
     // Only a whole ID counts: a failed or short answer read gives an all-zero
     // ID and 0, never the tail of an earlier answer.
-    if (got < proto::kDeviceIdSize) {
-        std::memset(id, 0, proto::kDeviceIdSize);
-        return 0;
-    }
+    if (answered < proto::kDeviceIdSize)
+        return no_device_id(id);
     std::memcpy(id, answerBuffer, proto::kDeviceIdSize);
-    return got;
+    return answered;
+}
+
+bool reader_drive_present()
+{
+    // An open without a transfer: the drive layer refuses it once the
+    // letter no longer shows the reader's device.
+    uint8_t none = 0;
+    const std::string path = cart_module::reader_file(proto::kAnswerFile);
+    return platform::backend().readFile(path, proto::kAnswerOffset, &none, 0, true)
+           != platform::kCannotOpen;
 }

@@ -32,6 +32,9 @@ constexpr WriteForSpeed kWritesBySpeed[] = {
 };
 
 constexpr qint64 kEraseLimitMs = 80000;
+// After a poll that failed: a drive that fails at once would otherwise be
+// asked again and again at full speed for the whole time limit.
+constexpr int kFailedPollPauseMs = 5;
 constexpr qint64 kBankWriteLimitMs = 5000;
 constexpr qint64 kMsPerSecond = 1000;
 constexpr uint16_t kEraseBank = 0;
@@ -58,7 +61,8 @@ public:
     void run()
     {
         FlashInfo chip{};
-        if (!imageUsable() || !cartridgeReady(chip) || !keyCipher() || !erase())
+        if (!imageUsable() || !cartridgeReady(chip) || !imageFitsChip(chip) || !keyCipher()
+            || !erase())
             return;
         if (!program(chooseWrite(w_.stable, chip.speedClass)))
             return;
@@ -117,6 +121,17 @@ private:
         return true;
     }
 
+    // The bank lines above a known chip's size are not wired: the banks
+    // beyond it would land on banks already programmed. The size of a chip
+    // that the table does not hold (0) is not known, so nothing is refused.
+    bool imageFitsChip(const FlashInfo& chip)
+    {
+        if (chip.size == 0 || w_.fileSize <= chip.size)
+            return true;
+        return fail(tr("File too large for the flash chip : ") + QString::number(w_.fileSize)
+                    + tr(", chip size : ") + QString::number(chip.size));
+    }
+
     // Before the erase: a reader whose key cannot be had leaves the
     // cartridge as it was, instead of erased and then written wrongly.
     bool keyCipher()
@@ -139,11 +154,21 @@ private:
         if (!send_flash_cycles(kChipEraseCycles.data(), kChipEraseCycles.size()))
             return fail(tr("Can not send erase command."));
         emit w_.set_progress(0, 1);
-        while (!eraseDone()) {
+        qint64 shownMs = -1;
+        for (ErasePoll poll = pollErase(); poll != ErasePoll::Erased; poll = pollErase()) {
+            if (poll == ErasePoll::Failed && !reader_drive_present())
+                return fail(tr("Can not found WSC Driver."));
             const qint64 ms = operation.elapsed();
-            emit w_.set_progress(int(ms), int(kEraseLimitMs));
+            // Polls come far faster than a window takes reports: the bar
+            // moves only when the time it shows does.
+            if (ms != shownMs) {
+                emit w_.set_progress(int(ms), int(kEraseLimitMs));
+                shownMs = ms;
+            }
             if (ms >= kEraseLimitMs)
                 return fail(tr("Time out. connection is not good."));
+            if (poll == ErasePoll::Failed)
+                clock_.sleepMs(kFailedPollPauseMs);
         }
         emit w_.set_progress(1, 1);
         logTime(tr("Eraseing finished, time : "), operation);
@@ -152,13 +177,17 @@ private:
 
     // The chip answers with status bytes until the erase is done; its erased
     // cells read 0xFF. A poll that failed says nothing of the chip, which may
-    // be erasing still: the erase goes on until a poll answers or the time
-    // limit ends it, so a moment's trouble on the drive does not end a run
-    // that would have gone through.
-    static bool eraseDone()
+    // be erasing still: while the reader's drive is there, the erase goes on
+    // until a poll answers or the time limit ends it, so a moment's trouble
+    // on the drive does not end a run that would have gone through.
+    enum class ErasePoll { Erased, Busy, Failed };
+
+    static ErasePoll pollErase()
     {
         const int word = cart_read_word(int(proto::kFlashStatusAddress));
-        return word != kReadWordFailed && (word & 0xFF) == proto::kFlashErased;
+        if (word == kReadWordFailed)
+            return ErasePoll::Failed;
+        return (word & 0xFF) == proto::kFlashErased ? ErasePoll::Erased : ErasePoll::Busy;
     }
 
     bool program(const FlashWriteMode& mode)

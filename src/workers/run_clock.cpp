@@ -1,6 +1,7 @@
 #include "run_clock.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 
 namespace {
 
@@ -14,6 +15,12 @@ private:
 };
 
 } // namespace
+
+void RunClock::sleepMs(int ms) const
+{
+    if (ms > 0)
+        QThread::msleep(static_cast<unsigned long>(ms));
+}
 
 const RunClock& monotonicClock()
 {

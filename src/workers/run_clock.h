@@ -9,6 +9,9 @@ public:
     virtual ~RunClock() = default;
     // Milliseconds since a fixed point; never goes back.
     virtual qint64 nowMs() const = 0;
+    // Gives up the calling thread for `ms` milliseconds of this clock's time;
+    // the system's clock really sleeps.
+    virtual void sleepMs(int ms) const;
 };
 
 // The system's monotonic clock.

@@ -2,6 +2,8 @@
 
 #include "protocol.h"
 
+#include <cstring>
+
 namespace sim {
 
 namespace {
@@ -18,10 +20,16 @@ constexpr uint32_t kIdDeviceWord = 1;
 // never 0xFF, the value of an erased cell.
 constexpr uint8_t kStatusEraseBegun = 0x08;
 constexpr uint8_t kStatusToggle = 0x40;
-
-constexpr int kSpaceBytes = proto::kBankCount * proto::kBankSize;
+// The chip's address whose reads show the status while it erases.
+constexpr uint32_t kStatusAddress = 0;
 
 } // namespace
+
+FlashChip::FlashChip(uint8_t maker, uint8_t device, QByteArray& cells, int size)
+    : maker_(maker), device_(device), cells_(cells), size_(size)
+{
+    Q_ASSERT(size >= proto::kBankSize && size <= kBankSpaceBytes && (size & (size - 1)) == 0);
+}
 
 const FlashChip::StepRow FlashChip::kSteps[] = {
     {State::Read, &FlashChip::fromRead},
@@ -39,13 +47,29 @@ bool FlashChip::Cycle::is(uint32_t address, uint16_t value) const
     return offset == address && command == value;
 }
 
-uint8_t FlashChip::shownByte(uint32_t offset) const
+uint32_t FlashChip::chipAddress(int bank, uint32_t offset) const
 {
-    if (state_ == State::Erasing)
+    return (uint32_t(bank) * proto::kBankSize + offset) % uint32_t(size_);
+}
+
+uint8_t FlashChip::cell(uint32_t address) const
+{
+    // Until the chip is erased or programmed, the ROM the test gave sits at
+    // its top and the cells below it read erased.
+    const int64_t at = int64_t(address) - (size_ - cells_.size());
+    return at < 0 ? proto::kFlashErased : uint8_t(cells_[int(at)]);
+}
+
+uint8_t FlashChip::shownByte(uint32_t address) const
+{
+    if (state_ == State::Erasing) {
+        if (address != kStatusAddress)
+            return cell(address);
         return uint8_t(kStatusEraseBegun | ((busyPolls_ & 1) ? kStatusToggle : 0));
-    if (offset & 1)
+    }
+    if (address & 1)
         return 0;
-    switch ((offset % kIdPatternBytes) / 2) {
+    switch ((address % kIdPatternBytes) / 2) {
     case kIdMakerWord:
         return maker_;
     case kIdDeviceWord:
@@ -53,6 +77,25 @@ uint8_t FlashChip::shownByte(uint32_t offset) const
     default:
         return 0;
     }
+}
+
+uint8_t FlashChip::read(int bank, uint32_t offset) const
+{
+    const uint32_t address = chipAddress(bank, offset);
+    return showsCells() ? cell(address) : shownByte(address);
+}
+
+void FlashChip::read(int bank, uint32_t offset, uint8_t* out, size_t length) const
+{
+    // A whole bank of cells is the common case (every bank read back): copy
+    // it in one go.
+    const int64_t at = int64_t(chipAddress(bank, offset)) - (size_ - cells_.size());
+    if (showsCells() && at >= 0 && at + int64_t(length) <= cells_.size()) {
+        std::memcpy(out, cells_.constData() + at, length);
+        return;
+    }
+    for (size_t i = 0; i < length; ++i)
+        out[i] = read(bank, offset + uint32_t(i));
 }
 
 void FlashChip::write(uint32_t offset, uint16_t value)
@@ -78,10 +121,11 @@ void FlashChip::poll()
 
 bool FlashChip::program(uint32_t romOffset, const uint8_t* data, int length)
 {
-    if (!showsCells() || length < 0 || romOffset + uint32_t(length) > uint32_t(kSpaceBytes))
+    const uint32_t address = romOffset % uint32_t(size_);
+    if (!showsCells() || length < 0 || address + uint32_t(length) > uint32_t(size_))
         return false;
-    coverWholeSpace();
-    auto* cell = reinterpret_cast<uint8_t*>(cells_.data()) + romOffset;
+    coverWholeChip();
+    auto* cell = reinterpret_cast<uint8_t*>(cells_.data()) + address;
     bool clearedOnly = true;
     for (int i = 0; i < length; ++i) {
         clearedOnly = clearedOnly && (data[i] & ~cell[i]) == 0;
@@ -92,14 +136,17 @@ bool FlashChip::program(uint32_t romOffset, const uint8_t* data, int length)
 
 void FlashChip::eraseCells()
 {
-    cells_.fill(char(proto::kFlashErased), kSpaceBytes);
+    cells_.fill(char(proto::kFlashErased), size_);
 }
 
-void FlashChip::coverWholeSpace()
+void FlashChip::coverWholeChip()
 {
-    // A ROM of fewer banks sits in the top ones; below it the chip is erased.
-    if (cells_.size() < kSpaceBytes)
-        cells_.prepend(QByteArray(kSpaceBytes - cells_.size(), char(proto::kFlashErased)));
+    // A ROM of fewer bytes sits at the chip's top, erased cells below it; of
+    // a larger one the chip holds the top.
+    if (cells_.size() < size_)
+        cells_.prepend(QByteArray(size_ - cells_.size(), char(proto::kFlashErased)));
+    else if (cells_.size() > size_)
+        cells_ = cells_.right(size_);
 }
 
 FlashChip::State FlashChip::fromRead(const Cycle& c)

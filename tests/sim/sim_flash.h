@@ -1,12 +1,15 @@
 // The flash chip of a rewritable cartridge, as far as the reader's word
 // writes into the ROM window and its flash-write commands reach it. Its
 // cells are the cartridge ROM that the reader holds (whatever Reader::setRom
-// gave); the chip decides whether a read of the ROM shows those cells, its
-// identification or, while it erases, its status.
+// gave, at the top of the chip); the chip decides whether a read of the ROM
+// shows those cells, its identification or, while it erases, its status.
 #pragma once
+
+#include "protocol.h"
 
 #include <QByteArray>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace sim {
@@ -32,11 +35,15 @@ public:
     // the whole window and every bank.
     static constexpr uint32_t kIdPatternBytes = 32;
 
+    // A chip as large as the whole bank space.
+    static constexpr int kBankSpaceBytes = proto::kBankCount * proto::kBankSize;
+
     // `cells` is the ROM the reader holds; the chip erases and programs it.
-    FlashChip(uint8_t maker, uint8_t device, QByteArray& cells)
-        : maker_(maker), device_(device), cells_(cells)
-    {
-    }
+    // `size` is the chip's in bytes, a power of two from one bank up to the
+    // whole bank space: the bank register's lines above it are not wired, so
+    // a smaller chip shows again in every part of the bank space, and its
+    // last bank is the one that bank 255 reaches.
+    FlashChip(uint8_t maker, uint8_t device, QByteArray& cells, int size);
 
     // Fault settings: how many status polls a chip erase stays busy for, or
     // an erase that never ends.
@@ -45,9 +52,15 @@ public:
 
     State state() const { return state_; }
     bool showsCells() const { return state_ != State::Autoselect && state_ != State::Erasing; }
-    // What a read shows at `offset` (from the window's start) when it does
-    // not show the cells: an ID byte, or a status byte while erasing.
-    uint8_t shownByte(uint32_t offset) const;
+    // What a read of ROM bank `bank` at `offset` (from the window's start)
+    // shows: the cell there, an ID byte in autoselect mode, and while the
+    // chip erases its status byte at its address 0 (reached at 0x20000 with
+    // bank 0 selected), the only place a host may poll it; elsewhere the
+    // erased cells, so that a poll of another address takes a busy chip for
+    // an erased one.
+    uint8_t read(int bank, uint32_t offset) const;
+    // The same for `length` bytes from `offset` inside one bank.
+    void read(int bank, uint32_t offset, uint8_t* out, size_t length) const;
 
     // A word write at `offset` from the ROM window's start. Commands are the
     // low data byte, as a chip on a 16-bit bus decodes them.
@@ -56,9 +69,10 @@ public:
     void poll();
 
     // Programs `length` bytes at ROM byte `romOffset` (bank × 64 KB +
-    // offset in the bank). Flash can only clear bits: each cell becomes
-    // cell AND byte. False when a byte needed a bit set again (a write
-    // without erase) or the chip was not reading its cells.
+    // offset in the bank), which lands at the chip's address that the bank
+    // reaches. Flash can only clear bits: each cell becomes cell AND byte.
+    // False when a byte needed a bit set again (a write without erase) or
+    // the chip was not reading its cells.
     bool program(uint32_t romOffset, const uint8_t* data, int length);
 
 private:
@@ -86,12 +100,16 @@ private:
     };
     static const StepRow kSteps[];
 
+    uint32_t chipAddress(int bank, uint32_t offset) const;
+    uint8_t cell(uint32_t address) const;
+    uint8_t shownByte(uint32_t address) const;
     void eraseCells();
-    void coverWholeSpace();
+    void coverWholeChip();
 
     uint8_t maker_;
     uint8_t device_;
     QByteArray& cells_;
+    int size_;
     State state_ = State::Read;
     int busyPolls_ = 0;
 };

@@ -52,7 +52,10 @@ QByteArray Reader::patternRom(int banks)
 
 void Reader::setRom(const QByteArray& rom) { rom_ = rom; }
 void Reader::setSram(const QByteArray& sram) { sram_ = sram; }
-void Reader::setFlashChip(uint8_t maker, uint8_t device) { flash_.emplace(maker, device, rom_); }
+void Reader::setFlashChip(uint8_t maker, uint8_t device, int size)
+{
+    flash_.emplace(maker, device, rom_, size);
+}
 void Reader::removeFlashChip() { flash_.reset(); }
 void Reader::setDeviceName(const QByteArray& name) { deviceName_ = name; }
 void Reader::setDeviceId(const QByteArray& id)
@@ -73,15 +76,10 @@ QList<Command> Reader::commandsOf(uint8_t cls, uint8_t cmd) const
 
 // ---- the memory file ------------------------------------------------------
 
-bool Reader::romShowsCells() const
-{
-    return !flash_ || flash_->showsCells();
-}
-
 uint8_t Reader::romByte(int bank, int offset) const
 {
-    if (!romShowsCells())
-        return flash_->shownByte(uint32_t(offset));
+    if (flash_)
+        return flash_->read(bank, uint32_t(offset));
     const int banks = rom_.size() / proto::kBankSize;
     const int first = proto::kBankCount - banks;
     if (bank < first)
@@ -115,7 +113,11 @@ void Reader::copyMemory(uint32_t address, uint8_t* out, size_t length) const
     // go so the model costs no more than the reader's own transfer.
     const int banks = rom_.size() / proto::kBankSize;
     const bool inRomWindow = (address >> 16) == 0x2 && ((address + length - 1) >> 16) == 0x2;
-    if (inRomWindow && romBank_ >= proto::kBankCount - banks && romShowsCells()) {
+    if (inRomWindow && flash_) {
+        flash_->read(romBank_, address & 0xFFFF, out, length);
+        return;
+    }
+    if (inRomWindow && romBank_ >= proto::kBankCount - banks) {
         const int bankStart = (romBank_ - (proto::kBankCount - banks)) * proto::kBankSize;
         std::memcpy(out, rom_.constData() + bankStart + (address & 0xFFFF), length);
         return;

@@ -57,16 +57,17 @@ public:
     // The save EEPROM: 128, 1024 or 2048 bytes; empty for none (the default).
     void setEeprom(const QByteArray& contents) { eeprom_.setContents(contents); }
     QByteArray eeprom() const { return eeprom_.contents(); }
-    // A rewritable cartridge: its ROM sits in a flash chip that takes the
-    // word writes into the ROM window as commands. Without one (the default)
-    // the ROM is a mask ROM that ignores them.
-    void setFlashChip(uint8_t maker, uint8_t device);
+    // A rewritable cartridge: its ROM sits in a flash chip of `size` bytes
+    // that takes the word writes into the ROM window as commands. Without
+    // one (the default) the ROM is a mask ROM that ignores them.
+    void setFlashChip(uint8_t maker, uint8_t device, int size = FlashChip::kBankSpaceBytes);
     void removeFlashChip();
     // The cartridge's flash chip, for its fault settings; null without one.
     FlashChip* flashChip() { return flash_ ? &*flash_ : nullptr; }
     QByteArray sram() const { return sram_; }
-    // The ROM's cells as they stand: the top banks of the 16 MB bank space
-    // (all 256 once a flash chip has been erased or programmed).
+    // The ROM's cells as they stand: the top banks of the 16 MB bank space,
+    // or of a flash chip (the whole chip once it has been erased or
+    // programmed).
     QByteArray rom() const { return rom_; }
     void setDeviceName(const QByteArray& name);   // information block, offset 0
     void setDeviceId(const QByteArray& id);       // information block 512 and get-ID answer
@@ -188,7 +189,6 @@ private:
     void copyMemory(uint32_t address, uint8_t* out, size_t length) const;
     void writeMemoryByte(uint32_t address, uint8_t value);
     uint8_t romByte(int bank, int offset) const;
-    bool romShowsCells() const;
     QByteArray answerFile() const;
 
     QByteArray rom_;
