@@ -31,6 +31,35 @@ struct Message {
     QString context, source, translation, type;
 };
 
+// The text of the element just started, with the characters that lupdate
+// writes as <byte value="xd"/> put back; a plain readElementText() stops the
+// whole parse at the first of them.
+QString elementText(QXmlStreamReader& xml)
+{
+    QString text;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isCharacters()) {
+            text += xml.text();
+        } else if (xml.isStartElement() && xml.name() == QLatin1String("byte")) {
+            const QString value = xml.attributes().value("value").toString();
+            bool ok = false;
+            const uint code = value.startsWith('x') ? value.mid(1).toUInt(&ok, 16)
+                                                    : value.toUInt(&ok, 10);
+            if (!ok) {
+                xml.raiseError("byte value " + value);
+                break;
+            }
+            text += QChar(code);
+        } else if (xml.isEndElement() && xml.name() != QLatin1String("byte")) {
+            break;
+        }
+    }
+    return text;
+}
+
+// Every message of a translation source; empty when the file is not
+// well-formed to its end.
 QList<Message> readTs(const QString& path)
 {
     QList<Message> out;
@@ -45,17 +74,19 @@ QList<Message> readTs(const QString& path)
         if (!xml.isStartElement())
             continue;
         if (xml.name() == QLatin1String("name"))
-            context = xml.readElementText();
+            context = elementText(xml);
         else if (xml.name() == QLatin1String("message"))
             m = Message{context, {}, {}, {}};
         else if (xml.name() == QLatin1String("source"))
-            m.source = xml.readElementText();
+            m.source = elementText(xml);
         else if (xml.name() == QLatin1String("translation")) {
             m.type = xml.attributes().value("type").toString();
-            m.translation = xml.readElementText();
+            m.translation = elementText(xml);
             out << m;
         }
     }
+    if (xml.hasError())
+        return {};
     return out;
 }
 
