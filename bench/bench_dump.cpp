@@ -5,6 +5,7 @@
 // each bank costs there.
 #include "bench_runs.h"
 #include "devicelink.h"
+#include "file_content.h"
 #include "sim_backend.h"
 #include "stdout_capture.h"
 #include "syscall_count.h"
@@ -98,7 +99,7 @@ int simulatedAgainstPlainCopy(const QTemporaryDir& dir)
 {
     const QByteArray rom = sim::Reader::patternRom(256);
     const QString source = dir.filePath("source.wsc");
-    if (!writeFile(source, rom))
+    if (!writeContent(source, rom))
         return 1;
 
     sim::ReaderOnDrive r;

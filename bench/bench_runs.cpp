@@ -1,26 +1,20 @@
 #include "bench_runs.h"
 
 #include "ReadROMThread.h"
+#include "file_content.h"
 #include "signal_recorder.h"
 #include "sim_reader.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
 
 bool readerDirectory(const QString& root)
 {
     QByteArray answer(0x8400, '\0');
     answer.replace(0x8000, 12, "WSC_FIRMWARE");
-    if (!QDir().mkpath(root) || !writeFile(root + "/Z-DRIVER.DMP", answer)
-        || !writeFile(root + "/DUMP.ROM", sim::Reader::patternRom(16))
-        || !writeFile(root + "/CMD.CMD", QByteArray()))
+    if (!QDir().mkpath(root) || !writeContent(root + "/Z-DRIVER.DMP", answer)
+        || !writeContent(root + "/DUMP.ROM", sim::Reader::patternRom(16))
+        || !writeContent(root + "/CMD.CMD", QByteArray()))
         return false;
     qputenv("ZARVO_DRIVES", ("F:removable:WSC_BENCH:" + root).toLocal8Bit());
     return true;

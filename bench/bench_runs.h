@@ -2,10 +2,7 @@
 // timed ROM dump.
 #pragma once
 
-#include <QByteArray>
 #include <QString>
-
-bool writeFile(const QString& path, const QByteArray& data);
 
 // The reader's three files in `root`, named by ZARVO_DRIVES as drive F:.
 bool readerDirectory(const QString& root);

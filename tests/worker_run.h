@@ -2,11 +2,11 @@
 // without a window, its signals recorded in order.
 #pragma once
 
+#include "file_content.h"
 #include "signal_recorder.h"
 #include "sim_backend.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -42,18 +42,6 @@ struct WorkerRun {
         return banks;
     }
 };
-
-inline QByteArray fileContent(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-inline bool writeContent(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
 
 // Save contents in which every byte tells its offset apart.
 inline QByteArray patternSave(int size, int seed = 0)
