@@ -274,6 +274,9 @@ constexpr mode_t kCreateMode = 0644;
 bool closeWritten(int fd, Volume volume, bool synced)
 {
     if (volume == Volume::ReaderDrive) {
+        // What the close says is not looked at: after a good fsync a
+        // failed close changes no result, the data is on the device; after a
+        // failed write or fsync the result tells that already.
         closeOnReaderDrive([fd] { ::close(fd); }, synced);
         return true;
     }
