@@ -12,8 +12,9 @@ class Closer {
 public:
     // At most `bound` closes run at once (at least one).
     explicit Closer(int bound);
-    // Drains (see drain) for as long as the program's exit waits; a close
-    // still running then is left to end with the program.
+    // Waits for the closes still running, for as long as the program's exit
+    // waits, and joins the closer's threads; a close still running then is
+    // left to end with the program.
     ~Closer();
     Closer(const Closer&) = delete;
     Closer& operator=(const Closer&) = delete;
@@ -23,8 +24,8 @@ public:
     // never pile up.
     void hand(std::function<void()> close);
 
-    // Waits up to `limit` until every close handed over has ended, then
-    // joins their threads; false when some still runs.
+    // Waits up to `limit` until every close handed over has ended; false
+    // when some still runs.
     bool drain(std::chrono::milliseconds limit);
 
     // How long the program's exit waits for the closes still running.

@@ -2,6 +2,8 @@
 
 #include "closer.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <thread>
 
@@ -11,19 +13,43 @@ namespace {
 
 std::atomic<int64_t> closeDelayMs{0};
 
-// Destroyed as the program ends, which then waits for the closes still
-// running, bounded.
+// The program's closer. Destroyed as the program ends, which then waits for
+// the closes still running, bounded.
+class ProgramCloser {
+public:
+    ProgramCloser()
+    {
+        closer_ = new Closer(kReaderClosesAtOnce);
+        pthread_atfork(nullptr, nullptr, &ProgramCloser::startInChild);
+    }
+    ~ProgramCloser() { delete closer_; }
+    ProgramCloser(const ProgramCloser&) = delete;
+    ProgramCloser& operator=(const ProgramCloser&) = delete;
+
+    Closer& get() { return *closer_; }
+
+private:
+    // A child process has none of the closer's threads, and its lock may
+    // have been held by one of them: the child starts a closer of its own
+    // and leaves the parent's copy untouched.
+    static void startInChild() { closer_ = new Closer(kReaderClosesAtOnce); }
+
+    static Closer* closer_;
+};
+
+Closer* ProgramCloser::closer_ = nullptr;
+
 Closer& readerCloser()
 {
-    static Closer closer(kReaderClosesAtOnce);
-    return closer;
+    static ProgramCloser program;
+    return program.get();
 }
 
 } // namespace
 
 void closeOnReaderDrive(std::function<void()> release, bool dataOnDevice)
 {
-    const std::chrono::milliseconds delay(closeDelayMs.load());
+    const std::chrono::milliseconds delay = readerCloseDelay();
     auto close = [delay, release = std::move(release)] {
         if (delay.count() > 0)
             std::this_thread::sleep_for(delay);
@@ -40,6 +66,11 @@ void closeOnReaderDrive(std::function<void()> release, bool dataOnDevice)
 void setReaderCloseDelay(std::chrono::milliseconds delay)
 {
     closeDelayMs.store(delay.count());
+}
+
+std::chrono::milliseconds readerCloseDelay()
+{
+    return std::chrono::milliseconds(closeDelayMs.load());
 }
 
 bool drainReaderCloses(std::chrono::milliseconds limit)

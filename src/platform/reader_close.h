@@ -33,5 +33,6 @@ bool drainReaderCloses(std::chrono::milliseconds limit);
 // drive takes `delay` longer, as it does on a mount with `flush`. Zero, the
 // default, adds nothing.
 void setReaderCloseDelay(std::chrono::milliseconds delay);
+std::chrono::milliseconds readerCloseDelay();
 
 } // namespace platform

@@ -97,7 +97,10 @@ int64_t Backend::writeWholeFile(const std::string& path, const void* data, size_
     } else {
         d->files[name] = QByteArray(static_cast<const char*>(data), int(length));
     }
-    // The drive's file system closes the handle as a real one would.
+    // A close that takes time goes where the Linux backend sends it; one
+    // that takes none is over at once, and costs the model nothing.
+    if (platform::readerCloseDelay().count() == 0)
+        return stored;
     openFiles_->fetch_add(1);
     platform::closeOnReaderDrive([open = openFiles_] { open->fetch_sub(1); },
                                  stored == int64_t(length));
