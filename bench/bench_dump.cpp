@@ -3,15 +3,14 @@
 // measured in one run until their ratio settles; then dumps through the Linux
 // backend from reader files in a real directory, with the system calls that
 // each bank costs there.
-#include "ReadROMThread.h"
+#include "bench_runs.h"
 #include "devicelink.h"
-#include "signal_recorder.h"
+#include "file_content.h"
 #include "sim_backend.h"
 #include "stdout_capture.h"
 #include "syscall_count.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -48,22 +47,6 @@ constexpr qint64 kBudgetMs = 30000;
 constexpr int kTracedBanks = 64;
 constexpr int kLeastCallsPerBank = 7;
 
-// Milliseconds of one dump into `image`; negative when it failed.
-double dumpOnce(const QString& image)
-{
-    ReadROMThread worker;
-    SignalRecorder recorder(&worker, &ReadROMThread::log);
-    worker.fileName = image;
-    worker.romSize = kRomSize;
-    QElapsedTimer t;
-    t.start();
-    worker.start();
-    const bool ended = recorder.waitForVerdict(1, 600000);
-    worker.wait();
-    const double ms = double(t.nsecsElapsed()) / 1e6;
-    return ended && recorder.events().last() == "error:1" ? ms : -1;
-}
-
 double copyOnce(const QString& from, const QString& to)
 {
     QElapsedTimer t;
@@ -78,12 +61,6 @@ double copyOnce(const QString& from, const QString& to)
             return -1;
     out.close();
     return double(t.nsecsElapsed()) / 1e6;
-}
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 
 // Sum of `count` runs of `once`; negative as soon as one fails.
@@ -122,7 +99,7 @@ int simulatedAgainstPlainCopy(const QTemporaryDir& dir)
 {
     const QByteArray rom = sim::Reader::patternRom(256);
     const QString source = dir.filePath("source.wsc");
-    if (!writeFile(source, rom))
+    if (!writeContent(source, rom))
         return 1;
 
     sim::ReaderOnDrive r;
@@ -135,7 +112,7 @@ int simulatedAgainstPlainCopy(const QTemporaryDir& dir)
         r.reader.commands.clear();
         r.reader.reads.clear();
         r.backend.accesses.clear();
-        return dumpOnce(image);
+        return dumpOnce(image, kRomSize);
     };
     const std::function<double()> plainCopy = [&] { return copyOnce(source, copy); };
 
@@ -175,19 +152,6 @@ int simulatedAgainstPlainCopy(const QTemporaryDir& dir)
                 quantile(ratios, 0.5), quantile(ratios, 0.25), quantile(ratios, 0.75),
                 settled(medians) ? "settled" : "NOT settled within the budget");
     return 0;
-}
-
-// The reader's three files in `root`, named by ZARVO_DRIVES as drive F:.
-bool readerDirectory(const QString& root)
-{
-    QByteArray answer(0x8400, '\0');
-    answer.replace(0x8000, 12, "WSC_FIRMWARE");
-    if (!QDir().mkpath(root) || !writeFile(root + "/Z-DRIVER.DMP", answer)
-        || !writeFile(root + "/DUMP.ROM", sim::Reader::patternRom(16))
-        || !writeFile(root + "/CMD.CMD", QByteArray()))
-        return false;
-    qputenv("ZARVO_DRIVES", ("F:removable:WSC_BENCH:" + root).toLocal8Bit());
-    return true;
 }
 
 // What one bank of the dump asks of the reader's drive.
@@ -233,7 +197,7 @@ int throughLinuxBackend(const QTemporaryDir& dir)
     if (!readerDirectory(dir.filePath("reader")))
         return 1;
     double ms = -1;
-    captureStdout([&] { ms = dumpOnce(dir.filePath("linux.wsc")); });
+    captureStdout([&] { ms = dumpOnce(dir.filePath("linux.wsc"), kRomSize); });
     if (ms < 0) {
         std::printf("dump through the Linux backend failed\n");
         return 1;

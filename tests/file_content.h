@@ -1,4 +1,4 @@
-// A test's own files, read and written whole.
+// A whole file read or written in one call.
 #pragma once
 
 #include <QByteArray>

@@ -8,7 +8,6 @@
 #include "worker_end.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>

@@ -85,7 +85,10 @@ public:
         DriveEntry drive;
         if (!resolve(path, &root, file, drive))
             return kCannotOpen;
-        return native::writeWholeFile(file, data, length);
+        // A drive path is placed in the drive's directory, held open by `root`.
+        const native::Volume volume =
+            root.get() >= 0 ? native::Volume::ReaderDrive : native::Volume::Local;
+        return native::writeWholeFile(file, data, length, volume);
     }
 
     File* createFile(const std::string& path) override

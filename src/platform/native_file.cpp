@@ -1,5 +1,6 @@
 #include "native_file.h"
 
+#include "reader_close.h"
 #include "udev_devices.h"
 
 #include <fcntl.h>
@@ -289,6 +290,20 @@ size_t writeAll(int fd, const char* data, size_t length)
 constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
 constexpr mode_t kCreateMode = 0644;
 
+// Closes a file written whole; false when the close failed. `synced`: an
+// fsync put all of it on the device.
+bool closeWritten(int fd, Volume volume, bool synced)
+{
+    if (volume == Volume::ReaderDrive) {
+        // What the close says is not looked at: after a good fsync a
+        // failed close changes no result, the data is on the device; after a
+        // failed write or fsync the result tells that already.
+        closeOnReaderDrive([fd] { ::close(fd); }, synced);
+        return true;
+    }
+    return ::close(fd) == 0 || errno == EINTR;
+}
+
 } // namespace
 
 void FdGuard::reset(int fd)
@@ -310,7 +325,7 @@ int64_t readFile(const Place& file, uint64_t offset, void* buffer, size_t length
     return uncached ? readUncached(file, want, dst, alignment) : readCached(file, want, dst);
 }
 
-int64_t writeWholeFile(const Place& file, const void* data, size_t length)
+int64_t writeWholeFile(const Place& file, const void* data, size_t length, Volume volume)
 {
     if (hasEmbeddedNul(file))
         return kCannotOpen;
@@ -321,13 +336,13 @@ int64_t writeWholeFile(const Place& file, const void* data, size_t length)
         return kCannotOpen;
     const size_t written = writeAll(fd, static_cast<const char*>(data), length);
     if (written < length) {
-        ::close(fd);
+        closeWritten(fd, volume, false);
         return int64_t(written);
     }
     // Only after fsync are data, directory entry and allocation table on the
     // device, where the reader looks for them.
     const bool synced = ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0 || errno == EINTR;
+    const bool closed = closeWritten(fd, volume, synced);
     return synced && closed ? int64_t(written) : 0;
 }
 

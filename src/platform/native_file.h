@@ -62,13 +62,19 @@ struct DirectAlignment {
     size_t memory = 0;
 };
 
+// Where a file written whole lies, which decides how its handle is closed:
+// on the reader's drive through closeOnReaderDrive (reader_close.h), any
+// other file, the user's own ROMs and saves among them, right away.
+enum class Volume { Local, ReaderDrive };
+
 // Same contracts as the Backend members of the same names. An uncached read
 // learns the alignment from the file it opens; with `alignment` it takes it
 // from there once known and leaves what it learned there, so files of one
 // device ask the system only once.
 int64_t readFile(const Place& file, uint64_t offset, void* buffer, size_t length, bool uncached,
                  DirectAlignment* alignment = nullptr);
-int64_t writeWholeFile(const Place& file, const void* data, size_t length);
+int64_t writeWholeFile(const Place& file, const void* data, size_t length,
+                       Volume volume = Volume::Local);
 File* createFile(const Place& file);
 int64_t writeFile(File* file, const void* data, size_t length);
 void closeFile(File* file);

@@ -2,6 +2,7 @@
 
 #include "native_file.h"
 #include "protocol.h"
+#include "reader_close.h"
 
 #include <algorithm>
 #include <cstring>
@@ -88,12 +89,22 @@ int64_t Backend::writeWholeFile(const std::string& path, const void* data, size_
     if (!d || d->readOnly)
         return platform::kCannotOpen;
     accesses.append({letter, name, true});
+    int64_t stored = int64_t(length);
     if (d->reader && name == proto::kCommandFile) {
-        const int64_t stored = d->reader->writeCommandFile(data, length);
-        return stored < 0 ? platform::kCannotOpen : stored;
+        stored = d->reader->writeCommandFile(data, length);
+        if (stored < 0)
+            return platform::kCannotOpen;
+    } else {
+        d->files[name] = QByteArray(static_cast<const char*>(data), int(length));
     }
-    d->files[name] = QByteArray(static_cast<const char*>(data), int(length));
-    return int64_t(length);
+    // A close that takes time goes where the Linux backend sends it; one
+    // that takes none is over at once, and costs the model nothing.
+    if (platform::readerCloseDelay().count() == 0)
+        return stored;
+    openFiles_->fetch_add(1);
+    platform::closeOnReaderDrive([open = openFiles_] { open->fetch_sub(1); },
+                                 stored == int64_t(length));
+    return stored;
 }
 
 platform::File* Backend::createFile(const std::string& path)

@@ -54,8 +54,13 @@ public:
     // Every open of a file on a virtual drive, in order.
     QList<Access> accesses;
 
+    // Files written on a virtual drive whose handle is not yet closed.
+    int openFiles() const { return openFiles_->load(); }
+
 private:
     std::map<char, std::unique_ptr<Drive>> drives_;
+    // Shared with the closes still to come, which may outlive the backend.
+    std::shared_ptr<std::atomic<int>> openFiles_ = std::make_shared<std::atomic<int>>(0);
 };
 
 // Installs a simulated backend and a simulated HID layer (`h`, or one

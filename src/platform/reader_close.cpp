@@ -1,0 +1,81 @@
+#include "reader_close.h"
+
+#include "closer.h"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+std::atomic<int64_t> closeDelayMs{0};
+
+// The program's closer. Destroyed as the program ends, which then waits for
+// the closes still running, bounded.
+class ProgramCloser {
+public:
+    ProgramCloser()
+    {
+        closer_ = new Closer(kReaderClosesAtOnce);
+        pthread_atfork(nullptr, nullptr, &ProgramCloser::startInChild);
+    }
+    ~ProgramCloser() { delete closer_; }
+    ProgramCloser(const ProgramCloser&) = delete;
+    ProgramCloser& operator=(const ProgramCloser&) = delete;
+
+    Closer& get() { return *closer_; }
+
+private:
+    // A child process has none of the closer's threads, and its lock may
+    // have been held by one of them: the child starts a closer of its own
+    // and leaves the parent's copy untouched.
+    static void startInChild() { closer_ = new Closer(kReaderClosesAtOnce); }
+
+    static Closer* closer_;
+};
+
+Closer* ProgramCloser::closer_ = nullptr;
+
+Closer& readerCloser()
+{
+    static ProgramCloser program;
+    return program.get();
+}
+
+} // namespace
+
+void closeOnReaderDrive(std::function<void()> release, bool dataOnDevice)
+{
+    const std::chrono::milliseconds delay = readerCloseDelay();
+    auto close = [delay, release = std::move(release)] {
+        if (delay.count() > 0)
+            std::this_thread::sleep_for(delay);
+        release();
+    };
+    // With the data on the device the reader has all it needs: the caller
+    // goes on to the next command while the close runs.
+    if (dataOnDevice)
+        readerCloser().hand(std::move(close));
+    else
+        close();
+}
+
+void setReaderCloseDelay(std::chrono::milliseconds delay)
+{
+    closeDelayMs.store(delay.count());
+}
+
+std::chrono::milliseconds readerCloseDelay()
+{
+    return std::chrono::milliseconds(closeDelayMs.load());
+}
+
+bool drainReaderCloses(std::chrono::milliseconds limit)
+{
+    return readerCloser().drain(limit);
+}
+
+} // namespace platform

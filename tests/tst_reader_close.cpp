@@ -1,0 +1,335 @@
+// On a drive mounted with `flush` the close of every file written takes a
+// tenth of a second. The command writers and the workers must not wait for
+// those closes, every handle must still be closed in the end, and no more
+// than a few closes may run at once. Both the Linux backend, on reader files
+// in a real directory, and the simulated reader are run with closes made
+// that slow.
+#include "ReadROMThread.h"
+#include "WriteFlashThread.h"
+#include "closer.h"
+#include "devicelink.h"
+#include "file_content.h"
+#include "gate.h"
+#include "reader_close.h"
+#include "signal_recorder.h"
+#include "sim_backend.h"
+#include "stdout_capture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <dirent.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+constexpr int kCloseMs = 100;
+constexpr std::chrono::milliseconds kDrainLimit(10000);
+constexpr int kBank = proto::kBankSize;
+
+// Every close of a file written on the reader's drive takes kCloseMs longer
+// while the object lives.
+struct SlowCloses {
+    SlowCloses() { platform::setReaderCloseDelay(std::chrono::milliseconds(kCloseMs)); }
+    ~SlowCloses() { platform::setReaderCloseDelay(std::chrono::milliseconds(0)); }
+};
+
+// The file descriptors this process holds (the listing's own among them,
+// the same each time).
+int openDescriptors()
+{
+    DIR* d = opendir("/proc/self/fd");
+    if (!d)
+        return -1;
+    int n = 0;
+    while (readdir(d))
+        ++n;
+    closedir(d);
+    return n;
+}
+
+// A sector whose command byte tells the writes apart.
+QByteArray commandSector(int n)
+{
+    QByteArray sector(proto::kSectorSize, '\0');
+    sector[proto::kOffClass] = char(proto::kClassCartridge);
+    sector[proto::kOffCommand] = char(proto::kCmdWritePort);
+    sector[3] = char(n);
+    return sector;
+}
+
+int writeCommand(QByteArray& sector)
+{
+    return write_command_batch(reinterpret_cast<uint8_t*>(sector.data()), sector.size());
+}
+
+// The reader's drive as the device link finds it, on the Linux backend or
+// the simulated one.
+class ReaderDrive {
+public:
+    virtual ~ReaderDrive() = default;
+    // Handles held: the process's descriptors, and for the simulated
+    // reader the files written on it and not yet closed.
+    virtual int handles() const = 0;
+    virtual QByteArray commandFile() const = 0;
+    // Commands the reader took, or the fewest the run must have sent.
+    virtual int commands(int atLeast) const = 0;
+};
+
+// The reader's three files in a directory named by ZARVO_DRIVES, on a
+// memory file system where there is one, so that an fsync costs nothing.
+class DirectoryDrive : public ReaderDrive {
+public:
+    DirectoryDrive()
+    {
+        QByteArray answer(0x8400, '\0');
+        answer.replace(0x8000, 12, "WSC_FIRMWARE");
+        valid_ = dir_.isValid() && writeContent(dir_.filePath("Z-DRIVER.DMP"), answer)
+                 && writeContent(dir_.filePath("DUMP.ROM"), sim::Reader::patternRom(16))
+                 && writeContent(dir_.filePath("CMD.CMD"), QByteArray());
+        qputenv("ZARVO_DRIVES", "F:removable:WSC_READER:" + QFile::encodeName(dir_.path()));
+    }
+    ~DirectoryDrive() override { qunsetenv("ZARVO_DRIVES"); }
+
+    bool valid() const { return valid_; }
+    int handles() const override { return openDescriptors(); }
+    QByteArray commandFile() const override { return fileContent(dir_.filePath("CMD.CMD")); }
+    int commands(int atLeast) const override { return atLeast; }
+
+private:
+    static QString place()
+    {
+        return QFile::exists("/dev/shm") ? QStringLiteral("/dev/shm/reader-XXXXXX")
+                                         : QDir::tempPath() + QStringLiteral("/reader-XXXXXX");
+    }
+
+    QTemporaryDir dir_{place()};
+    bool valid_ = false;
+    // No HID device of this machine may answer the workers.
+    sim::Hid noHid_;
+    sim::HidInstalled hid_{noHid_};
+};
+
+// A fast flash cartridge in the simulated reader.
+class SimulatedDrive : public ReaderDrive {
+public:
+    SimulatedDrive()
+    {
+        r_.reader.setFirmwareName("WSC_FIRMWARE");
+        r_.reader.setRom(sim::Reader::patternRom(16));
+        r_.reader.setFlashChip(0x20, 0xED);
+        r_.reader.flashChip()->eraseBusyPolls = 2;
+    }
+
+    int handles() const override { return openDescriptors() + r_.backend.openFiles(); }
+    QByteArray commandFile() const override
+    {
+        return r_.reader.batches.value(r_.reader.batches.size() - 1);
+    }
+    int commands(int) const override { return r_.reader.batches.size(); }
+
+private:
+    sim::ReaderOnDrive r_;
+};
+
+std::unique_ptr<ReaderDrive> makeDrive(const QString& kind)
+{
+    if (kind == "simulated")
+        return std::make_unique<SimulatedDrive>();
+    auto drive = std::make_unique<DirectoryDrive>();
+    return drive->valid() ? std::move(drive) : nullptr;
+}
+
+bool foundReader()
+{
+    bool found = false;
+    captureStdout([&] { found = find_drive("WSC"); });
+    return found;
+}
+
+// Runs the worker to its end; true when its verdict is success.
+template <class Worker>
+bool succeeds(Worker& worker)
+{
+    SignalRecorder recorder(&worker, &Worker::log);
+    worker.start();
+    const bool ended = recorder.waitForVerdict();
+    return worker.wait(60000) && ended && recorder.events().last() == "error:1";
+}
+
+} // namespace
+
+class TestReaderClose : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void commandWrite_data();
+    void commandWrite();
+    void workerRun_data();
+    void workerRun();
+    void boundReached();
+    void ownFilesCloseAtOnce();
+    void drainIsBounded();
+};
+
+// What an earlier test handed over is closed before this one counts.
+void TestReaderClose::init()
+{
+    QVERIFY(platform::drainReaderCloses(kDrainLimit));
+}
+
+void TestReaderClose::commandWrite_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("Linux backend, reader files in a directory") << "directory";
+    QTest::newRow("simulated reader") << "simulated";
+}
+
+// The second write opens the command file while the first one's close still
+// runs, and does not wait for it either.
+void TestReaderClose::commandWrite()
+{
+    QFETCH(QString, kind);
+    const std::unique_ptr<ReaderDrive> drive = makeDrive(kind);
+    QVERIFY(drive);
+    QVERIFY(foundReader());
+    const int before = drive->handles();
+    SlowCloses slow;
+
+    QByteArray first = commandSector(1);
+    QByteArray second = commandSector(2);
+    QElapsedTimer t;
+    t.start();
+    QCOMPARE(writeCommand(first), proto::kSectorSize);
+    QVERIFY2(t.elapsed() < kCloseMs, qPrintable(QString::number(t.elapsed()) + " ms"));
+    QCOMPARE(writeCommand(second), proto::kSectorSize);
+    QVERIFY2(t.elapsed() < kCloseMs, qPrintable(QString::number(t.elapsed()) + " ms"));
+    QCOMPARE(drive->commandFile(), second);
+
+    QVERIFY(platform::drainReaderCloses(kDrainLimit));
+    QCOMPARE(drive->handles(), before);
+}
+
+void TestReaderClose::workerRun_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("8-bank dump, Linux backend") << "directory" << "dump";
+    QTest::newRow("8-bank dump, simulated reader") << "simulated" << "dump";
+    QTest::newRow("2-bank flash with verify, simulated reader") << "simulated" << "flash";
+}
+
+// A close's wait for each command would make the run take at least as long
+// as all those waits together.
+void TestReaderClose::workerRun()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, operation);
+    const std::unique_ptr<ReaderDrive> drive = makeDrive(kind);
+    QVERIFY(drive);
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    const QString image = files.filePath("game.wsc");
+    const int banks = operation == "dump" ? 8 : 2;
+    if (operation == "flash")
+        QVERIFY(writeContent(image, QByteArray(banks * kBank, '\x5A')));
+    const int before = drive->handles();
+    SlowCloses slow;
+
+    QElapsedTimer t;
+    t.start();
+    if (operation == "dump") {
+        ReadROMThread worker;
+        worker.fileName = image;
+        worker.romSize = banks * kBank;
+        QVERIFY(succeeds(worker));
+    } else {
+        WriteFlashThread worker;
+        worker.fileName = image;
+        worker.fileSize = banks * kBank;
+        worker.verify = true;
+        QVERIFY(succeeds(worker));
+    }
+    const qint64 ms = t.elapsed();
+    // Every bank is selected with a command of its own.
+    const int commands = drive->commands(banks);
+    QVERIFY2(ms < commands * kCloseMs,
+             qPrintable(QString("%1 commands took %2 ms").arg(commands).arg(ms)));
+
+    QVERIFY(platform::drainReaderCloses(kDrainLimit));
+    QCOMPARE(drive->handles(), before);
+}
+
+// With as many closes running as may, the next command's write waits until
+// the first of them has ended, and then every one of them ends.
+void TestReaderClose::boundReached()
+{
+    DirectoryDrive drive;
+    QVERIFY(drive.valid());
+    QVERIFY(foundReader());
+    const int before = drive.handles();
+    SlowCloses slow;
+
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < platform::kReaderClosesAtOnce; ++i) {
+        QByteArray sector = commandSector(i);
+        QCOMPARE(writeCommand(sector), proto::kSectorSize);
+    }
+    QVERIFY2(t.elapsed() < kCloseMs, qPrintable(QString::number(t.elapsed()) + " ms"));
+    QCOMPARE(drive.handles(), before + platform::kReaderClosesAtOnce);
+    QByteArray last = commandSector(0xEE);
+    QCOMPARE(writeCommand(last), proto::kSectorSize);
+    QVERIFY2(t.elapsed() >= kCloseMs, qPrintable(QString::number(t.elapsed()) + " ms"));
+    QCOMPARE(drive.commandFile(), last);
+
+    QVERIFY(platform::drainReaderCloses(kDrainLimit));
+    QCOMPARE(drive.handles(), before);
+}
+
+// The user's ROM and save files are not on the reader's drive: their close
+// is the caller's, however slow the reader's are.
+void TestReaderClose::ownFilesCloseAtOnce()
+{
+    DirectoryDrive drive;
+    QVERIFY(drive.valid());
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    const int before = drive.handles();
+    SlowCloses slow;
+
+    const QString save = files.filePath("game.sav");
+    const QByteArray data(1024, '\x33');
+    QCOMPARE(write_local_file(reinterpret_cast<const char16_t*>(save.utf16()), data.constData(),
+                              data.size()),
+             data.size());
+    QCOMPARE(drive.handles(), before);
+    QCOMPARE(fileContent(save), data);
+
+    const QByteArray rom = files.filePath("game.wsc").toLocal8Bit();
+    platform::File* f = create_file(rom.constData());
+    QVERIFY(f);
+    QCOMPARE(write_to_file(f, data.constData(), data.size()), data.size());
+    close_file(f);
+    QCOMPARE(drive.handles(), before);
+}
+
+// The program's exit waits for a close that hangs only so long.
+void TestReaderClose::drainIsBounded()
+{
+    platform::Closer closer(1);
+    Gate gate;
+    closer.hand([&gate] { gate.pass(); });
+    QVERIFY(gate.waitReached());
+    QVERIFY(!closer.drain(std::chrono::milliseconds(10)));
+    gate.open();
+    QVERIFY(closer.drain(kDrainLimit));
+}
+
+QTEST_GUILESS_MAIN(TestReaderClose)
+#include "tst_reader_close.moc"
