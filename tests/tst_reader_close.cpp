@@ -312,10 +312,10 @@ void TestReaderClose::ownFilesCloseAtOnce()
     QCOMPARE(fileContent(save), data);
 
     const QByteArray rom = files.filePath("game.wsc").toLocal8Bit();
-    platform::File* f = create_file(rom.constData());
+    platform::OutputFile* f = create_file(rom.constData());
     QVERIFY(f);
     QCOMPARE(write_to_file(f, data.constData(), data.size()), data.size());
-    close_file(f);
+    QCOMPARE(close_file(f), 1);
     QCOMPARE(drive.handles(), before);
 }
 
