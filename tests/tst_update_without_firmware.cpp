@@ -4,6 +4,7 @@
 #include "firmware_data.h"
 #include "signal_recorder.h"
 #include "sim_backend.h"
+#include "worker_checks.h"
 
 #include <QtTest>
 
@@ -25,8 +26,8 @@ void TestUpdateWithoutFirmware::refusesWithoutTouchingTheReader()
     QVERIFY(worker.wait(60000));
 
     QCOMPARE(recorder.events(),
-             (QStringList{"log:This build carries no reader firmware, so it cannot update the reader.",
-                          "progress:1/1", "error:0"}));
+             QStringList{"log:This build carries no reader firmware, so it cannot update the reader."}
+                 + kFailureEnd);
     QVERIFY(r.backend.accesses.isEmpty());
     QCOMPARE(r.hid.enumerations, 0);
 }
