@@ -4,6 +4,7 @@
 #include "ReadROMThread.h"
 #include "devicelink.h"
 #include "drive_fixture.h"
+#include "file_content.h"
 #include "linux_backend.h"
 #include "signal_recorder.h"
 #include "sim_hid.h"
@@ -15,18 +16,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray fileContent(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeContent(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
 
 QByteArray mountLine(int id, const char* device, const QString& target, const char* fsType,
                      const char* source)
