@@ -1,6 +1,7 @@
 // Reading back what the log view shows.
 #pragma once
 
+#include <QString>
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -24,6 +25,9 @@ inline QStringList logLines(const QTextEdit* view)
     }
     return out;
 }
+
+// The line a new tab's log begins with.
+inline const QString kStarted = QStringLiteral("Zarvo Driver Series for WS/WSC 1.0 started.");
 
 // What the separator "<hr><br>" leaves: a paragraph break, the rule, the
 // empty line.

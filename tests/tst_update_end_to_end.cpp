@@ -10,6 +10,7 @@
 #include "sim_backend.h"
 #include "test_clock.h"
 #include "test_firmware.h"
+#include "window_driving.h"
 #include "worker_end.h"
 
 #include <QPushButton>
@@ -17,13 +18,7 @@
 
 namespace {
 
-const QString kStarted = "Zarvo Driver Series for WS/WSC 1.0 started.";
 const QString kMustFinish = "The firmware update must finish before the program can close.";
-
-bool idle(const TabWSC& t)
-{
-    return t.updateButton->isEnabled() && !t.cancelButton->isEnabled();
-}
 
 // What the log shows of an update from "WSC_PCB02_FW303" into a reader
 // whose pages are blank.
