@@ -328,9 +328,7 @@ void TestReadROMThread::secondRunUsesNewSettings()
     run.recorder.clear();
     run.worker.fileName = run.path("second.wsc");
     run.worker.romSize = 1048576;
-    run.worker.start();
-    QVERIFY(run.recorder.waitForVerdict(2));
-    QVERIFY(run.worker.wait(60000));
+    QVERIFY(runToVerdict(run.worker, run.recorder, 2));
 
     const QStringList events = run.recorder.events();
     QCOMPARE(events.mid(events.size() - 2), kSuccessEnd);

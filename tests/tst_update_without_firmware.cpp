@@ -21,9 +21,7 @@ void TestUpdateWithoutFirmware::refusesWithoutTouchingTheReader()
     r.reader.setDeviceName("WSC_PCB02_FW303");
     UpFWThread worker;
     SignalRecorder recorder(&worker, &UpFWThread::show);
-    worker.start();
-    QVERIFY(recorder.waitForVerdict());
-    QVERIFY(worker.wait(60000));
+    QVERIFY(runToVerdict(worker, recorder));
 
     QCOMPARE(recorder.events(),
              QStringList{"log:This build carries no reader firmware, so it cannot update the reader."}

@@ -418,9 +418,7 @@ void TestWriteFlashThread::erasePollThatFailsIsNotTheEnd()
     };
     run.worker.fileName = run.file;
     run.worker.fileSize = image.size();
-    run.worker.start();
-    QVERIFY(run.recorder.waitForVerdict(2));
-    QVERIFY(run.worker.wait(60000));
+    QVERIFY(runToVerdict(run.worker, run.recorder, 2));
 
     // The failed poll, a pause, then the chip's two busy polls, which come
     // at the same time.
