@@ -32,3 +32,8 @@ inline const QString kStarted = QStringLiteral("Zarvo Driver Series for WS/WSC 1
 // What the separator "<hr><br>" leaves: a paragraph break, the rule, the
 // empty line.
 inline const QStringList kSeparator{QString(), QStringLiteral("<hr>"), QStringLiteral("<br>")};
+
+// How the log closes a run: the verdict's line, then the separator.
+inline const QStringList kLogSuccessEnd = QStringList{QStringLiteral(">Success!")} + kSeparator;
+inline const QStringList kLogFailureEnd =
+    QStringList{QStringLiteral(">Operation failure.")} + kSeparator;

@@ -114,9 +114,8 @@ void TestFlashEndToEnd::flashFromTheWindow()
              (QStringList{kStarted, "Writing rom to cartridge from file:", file,
                           "Eraseing rewriteable cartridge, please wait.",
                           "Eraseing finished, time : <n>S", "Start flashing,please wait",
-                          "Flashing finished, time : <n>S", "Start checking,please wait",
-                          ">Success!"}
-              + kSeparator));
+                          "Flashing finished, time : <n>S", "Start checking,please wait"}
+              + kLogSuccessEnd));
     QVERIFY(w.r.reader.rom().right(banks * kBank) == image);
     QCOMPARE(w.r.reader.flashFaults, QStringList{});
     QCOMPARE(w.r.reader.badSectors, 0);
@@ -171,7 +170,7 @@ void TestFlashEndToEnd::failureIsShownAsSuch()
 
     QCOMPARE(logWithoutTimes(w.t),
              (QStringList{kStarted, "Writing rom to cartridge from file:", file} + ending
-              + QStringList{">Operation failure."} + kSeparator));
+              + kLogFailureEnd));
 }
 
 QTEST_MAIN(TestFlashEndToEnd)

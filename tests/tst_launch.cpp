@@ -138,7 +138,8 @@ void TestLaunch::dumpEndToEnd()
     QCOMPARE(fileContent(file), sim::Reader::patternRom(8));
     QCOMPARE(logLines(w.t.console),
              (QStringList{kStarted, "Reading data from ROM to file:", file, "Start dumping,please wait",
-                          "Dump finished, time : 0S", ">Success!"} + kSeparator));
+                          "Dump finished, time : 0S"}
+              + kLogSuccessEnd));
     QCOMPARE(w.t.progress->value(), 0);
     QCOMPARE(w.t.progress->maximum(), 1);
 }
@@ -242,7 +243,7 @@ void TestLaunch::cancelDuringADump()
     QTRY_VERIFY_WITH_TIMEOUT(idle(w.t), 30000);
 
     const QStringList lines = logLines(w.t.console);
-    QCOMPARE(lines.mid(lines.size() - 4), QStringList{">Operation failure."} + kSeparator);
+    QCOMPARE(lines.mid(lines.size() - 4), kLogFailureEnd);
     QVERIFY(lines.filter("Dump finished").isEmpty());
     QVERIFY(fileContent(file).size() < 8 * kBank);
     QVERIFY(banks < 8);

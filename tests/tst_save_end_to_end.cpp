@@ -96,9 +96,9 @@ void TestSaveEndToEnd::roundTrip()
 
     QCOMPARE(fileContent(back), fileContent(source));
     const QStringList expected = QStringList{kStarted, "Writing save to cartridge from file:", source}
-                                 + writeLines + QStringList{">Success!"} + kSeparator
+                                 + writeLines + kLogSuccessEnd
                                  + QStringList{"Reading save to file:", back} + readLines
-                                 + QStringList{">Success!"} + kSeparator;
+                                 + kLogSuccessEnd;
     QCOMPARE(withTimeAsT(logLines(w.t.console)), expected);
     QCOMPARE(w.t.progress->value(), 0);
     QCOMPARE(w.t.progress->maximum(), 1);

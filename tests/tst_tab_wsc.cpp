@@ -120,8 +120,8 @@ void TestTabWSC::printError_data()
 {
     QTest::addColumn<int>("err");
     QTest::addColumn<QStringList>("appended");
-    QTest::newRow("success") << 1 << QStringList{">Success!"} + kSeparator;
-    QTest::newRow("failure") << 0 << QStringList{">Operation failure."} + kSeparator;
+    QTest::newRow("success") << 1 << kLogSuccessEnd;
+    QTest::newRow("failure") << 0 << kLogFailureEnd;
     QTest::newRow("2: no verdict") << 2 << kSeparator;
     QTest::newRow("-1: no verdict") << -1 << kSeparator;
 }
@@ -181,8 +181,8 @@ void TestTabWSC::workerReportsReachTheTab()
     compareBar(t.progress, 0, 8, 3);
     QVERIFY(busy(t));
     QVERIFY(QMetaObject::invokeMethod(w, "error", Q_ARG(int, 1)));
-    QCOMPARE(logLines(t.console), (QStringList{kStarted,
-                                               "a line from the worker", ">Success!"} + kSeparator));
+    QCOMPARE(logLines(t.console),
+             (QStringList{kStarted, "a line from the worker"} + kLogSuccessEnd));
     QVERIFY(idle(t));
 }
 
@@ -213,9 +213,8 @@ void TestTabWSC::updateButtonStartsTheFirmwareUpdate()
     QVERIFY(t.fwThread->wait(30000));
     QCOMPARE(logLines(t.console),
              (QStringList{kStarted,
-                          "This build carries no reader firmware, so it cannot update the reader.",
-                          ">Operation failure."}
-              + kSeparator));
+                          "This build carries no reader firmware, so it cannot update the reader."}
+              + kLogFailureEnd));
     QVERIFY(r.backend.accesses.isEmpty());
     QCOMPARE(r.hid.enumerations, 0);
 }
