@@ -14,7 +14,7 @@
 
 constexpr int kBank = 65536;
 
-// The last two reports of every run: the bar's reset, then the verdict.
+// How most runs end: the bar's reset, then the verdict.
 inline const QStringList kSuccessEnd{"progress:1/1", "error:1"};
 inline const QStringList kFailureEnd{"progress:1/1", "error:0"};
 
