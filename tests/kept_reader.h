@@ -6,6 +6,7 @@
 #include "sim_backend.h"
 #include "worker_end.h"
 
+#include <QString>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -18,4 +19,6 @@ struct KeptReader {
     std::unique_ptr<Parts> parts = std::make_unique<Parts>();
     sim::ReaderOnDrive& r = parts->r;
     QTemporaryDir& dir = parts->dir;
+
+    QString path(const QString& name) const { return dir.filePath(name); }
 };

@@ -1,6 +1,7 @@
 // Reading back what the log view shows.
 #pragma once
 
+#include <QString>
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -25,6 +26,14 @@ inline QStringList logLines(const QTextEdit* view)
     return out;
 }
 
+// The line a new tab's log begins with.
+inline const QString kStarted = QStringLiteral("Zarvo Driver Series for WS/WSC 1.0 started.");
+
 // What the separator "<hr><br>" leaves: a paragraph break, the rule, the
 // empty line.
 inline const QStringList kSeparator{QString(), QStringLiteral("<hr>"), QStringLiteral("<br>")};
+
+// How the log closes a run: the verdict's line, then the separator.
+inline const QStringList kLogSuccessEnd = QStringList{QStringLiteral(">Success!")} + kSeparator;
+inline const QStringList kLogFailureEnd =
+    QStringList{QStringLiteral(">Operation failure.")} + kSeparator;

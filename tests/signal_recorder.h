@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 
 #include <chrono>
 #include <condition_variable>
@@ -63,3 +64,12 @@ private:
     QStringList events_;
     int verdicts_ = 0;
 };
+
+// Starts `worker` and waits (bounded) for its `verdicts`-th verdict in all and
+// for its end.
+inline bool runToVerdict(QThread& worker, SignalRecorder& recorder, int verdicts = 1)
+{
+    worker.start();
+    const bool ended = recorder.waitForVerdict(verdicts);
+    return worker.wait(60000) && ended;
+}

@@ -2,16 +2,15 @@
 // form and in the form that the reader's pages must receive.
 #pragma once
 
+#include "file_content.h"
 #include "firmware_data.h"
 #include "sim_reader.h"
 
 #include <QByteArray>
-#include <QFile>
 
 inline QByteArray storedImage()
 {
-    QFile f(ZARVO_TEST_FIRMWARE_IMAGE);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return fileContent(ZARVO_TEST_FIRMWARE_IMAGE);
 }
 
 // The update's image as it is now.

@@ -1,5 +1,6 @@
 // The build-time generator of the firmware data: what it refuses to build
 // from, and that it never shows the key.
+#include "file_content.h"
 #include "firmware_data.h"
 #include "page_crc.h"
 #include "transfer_transform.h"
@@ -27,8 +28,7 @@ const QByteArray kOffsets = offsetsLine(kOffsetValues);
 
 QByteArray testImage()
 {
-    QFile f(ZARVO_TEST_FIRMWARE_IMAGE);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return fileContent(ZARVO_TEST_FIRMWARE_IMAGE);
 }
 
 // The test image with page 3 of its transfer form changed by `change`, put

@@ -6,10 +6,12 @@
 #include "TabWSC.h"
 #include "WriteFlashThread.h"
 #include "devicelink.h"
+#include "file_content.h"
 #include "file_dialog.h"
 #include "kept_reader.h"
 #include "log_view.h"
 #include "sim_backend.h"
+#include "window_driving.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,12 +22,6 @@
 namespace {
 
 constexpr int kBank = 65536;
-const QString kStarted = "Zarvo Driver Series for WS/WSC 1.0 started.";
-
-bool idle(const TabWSC& t)
-{
-    return t.flashButton->isEnabled() && t.dumpButton->isEnabled() && !t.cancelButton->isEnabled();
-}
 
 // An image unlike what the cartridge held, with erased runs among its data.
 QByteArray imageOf(int banks)
@@ -48,11 +44,6 @@ struct Window : KeptReader {
     }
     // FLASH is the only operation these tests start.
     ~Window() { freeOnceEnded(parts, {t.flashThread}, 120000); }
-    bool writeFile(const QString& path, const QByteArray& data)
-    {
-        QFile f(path);
-        return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-    }
     void flash(const QString& file)
     {
         auto seen = answerNextFileDialog(file);
@@ -106,8 +97,8 @@ void TestFlashEndToEnd::flashFromTheWindow()
 
     Window w(uint8_t(maker), uint8_t(device), chipBytes);
     const QByteArray image = imageOf(banks);
-    const QString file = w.dir.filePath("game.wsc");
-    QVERIFY(w.writeFile(file, image));
+    const QString file = w.path("game.wsc");
+    QVERIFY(writeContent(file, image));
     w.t.setting->burnTypeBox->setCurrentIndex(burnType);
     emit w.t.setting->burnTypeBox->activated(burnType);
     w.t.setting->verifyBox->setChecked(true);
@@ -123,9 +114,8 @@ void TestFlashEndToEnd::flashFromTheWindow()
              (QStringList{kStarted, "Writing rom to cartridge from file:", file,
                           "Eraseing rewriteable cartridge, please wait.",
                           "Eraseing finished, time : <n>S", "Start flashing,please wait",
-                          "Flashing finished, time : <n>S", "Start checking,please wait",
-                          ">Success!"}
-              + kSeparator));
+                          "Flashing finished, time : <n>S", "Start checking,please wait"}
+              + kLogSuccessEnd));
     QVERIFY(w.r.reader.rom().right(banks * kBank) == image);
     QCOMPARE(w.r.reader.flashFaults, QStringList{});
     QCOMPARE(w.r.reader.badSectors, 0);
@@ -159,8 +149,8 @@ void TestFlashEndToEnd::failureIsShownAsSuch()
 
     Window w;
     QByteArray image = imageOf(8);
-    const QString file = w.dir.filePath("game.wsc");
-    QVERIFY(w.writeFile(file, image));
+    const QString file = w.path("game.wsc");
+    QVERIFY(writeContent(file, image));
     w.t.setting->verifyBox->setChecked(true);
     if (fault == "mask ROM")
         w.r.reader.removeFlashChip();
@@ -170,7 +160,7 @@ void TestFlashEndToEnd::failureIsShownAsSuch()
         if (fault != "differs" || c.cmd != proto::kCmdWritePort || c.value != 248 || ++selects != 2)
             return;
         image[3 * kBank + 5] = char(~image[3 * kBank + 5]);
-        w.writeFile(file, image);
+        writeContent(file, image);
     };
 
     w.flash(file);
@@ -180,7 +170,7 @@ void TestFlashEndToEnd::failureIsShownAsSuch()
 
     QCOMPARE(logWithoutTimes(w.t),
              (QStringList{kStarted, "Writing rom to cartridge from file:", file} + ending
-              + QStringList{">Operation failure."} + kSeparator));
+              + kLogFailureEnd));
 }
 
 QTEST_MAIN(TestFlashEndToEnd)

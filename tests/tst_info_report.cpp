@@ -6,6 +6,7 @@
 #include "devicelink.h"
 #include "log_view.h"
 #include "sim_backend.h"
+#include "window_driving.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -23,12 +24,6 @@ QByteArray romWithFooter(int banks, uint8_t romCode, uint8_t saveCode)
     rom[footer + proto::kFooterRomSizeOffset] = char(romCode);
     rom[footer + proto::kFooterSaveOffset] = char(saveCode);
     return rom;
-}
-
-void choose(QComboBox* box, int index)
-{
-    box->setCurrentIndex(index);
-    emit box->activated(index);
 }
 
 // Both headings begin with a line break of their own.
@@ -170,15 +165,14 @@ void TestInfoReport::report()
     QTest::mouseClick(t.infoButton, Qt::LeftButton);
 
     const QStringList got = logLines(t.console);
-    QCOMPARE(got.first(), QString("Zarvo Driver Series for WS/WSC 1.0 started."));
+    QCOMPARE(got.first(), kStarted);
     QCOMPARE(got.mid(1), lines);
     QCOMPARE((QStringList{t.setting->romSizeBox->currentText(), t.setting->ramTypeBox->currentText(),
                           t.setting->ramSizeBox->currentText()}),
              shown);
     QCOMPARE((QList<int>{t.setting->romSize, t.setting->ramType, t.setting->ramSize}), fields);
     // The report runs in the slot and leaves the buttons alone.
-    QVERIFY(t.dumpButton->isEnabled());
-    QVERIFY(!t.cancelButton->isEnabled());
+    QVERIFY(idle(t));
     if (maker != kNoChip && fault.isEmpty())
         QCOMPARE(r.reader.romBank(), uint8_t(0xFF));
 }

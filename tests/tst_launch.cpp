@@ -9,12 +9,14 @@
 #include "WriteFlashThread.h"
 #include "WriteRamThread.h"
 #include "devicelink.h"
+#include "file_content.h"
 #include "file_dialog.h"
 #include "gate.h"
 #include "kept_reader.h"
 #include "log_view.h"
 #include "sim_backend.h"
 #include "stepping_clock.h"
+#include "window_driving.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,13 +30,6 @@
 namespace {
 
 constexpr int kBank = 65536;
-const QString kStarted = "Zarvo Driver Series for WS/WSC 1.0 started.";
-
-void choose(QComboBox* box, int index)
-{
-    box->setCurrentIndex(index);
-    emit box->activated(index);
-}
 
 // The button a user would press: the one that shows `caption`; nullptr when
 // none or several do.
@@ -76,17 +71,6 @@ private:
     QSet<QThread*> threads_;
 };
 
-bool idle(const TabWSC& t)
-{
-    return t.dumpButton->isEnabled() && t.updateButton->isEnabled() && !t.cancelButton->isEnabled();
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 bool makeFile(const QString& path, qint64 size)
 {
     QFile f(path);
@@ -105,14 +89,12 @@ struct Window : KeptReader {
     {
         freeOnceEnded(parts, {t.romThread, t.ramThread, t.writeRamThread, t.flashThread, t.fwThread});
     }
-    QString path(const QString& name) const { return dir.filePath(name); }
-    void click(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
     // Clicks the button showing `caption`; false when there is no such one.
     bool click(const QString& caption)
     {
         QPushButton* b = buttonCaptioned(t, caption);
         if (b)
-            click(b);
+            ::click(b);
         return b != nullptr;
     }
 };
@@ -153,10 +135,11 @@ void TestLaunch::dumpEndToEnd()
     QTRY_VERIFY_WITH_TIMEOUT(idle(w.t), 30000);
     QCOMPARE(reports.threads(), QSet<QThread*>{qApp->thread()});
 
-    QCOMPARE(readAll(file), sim::Reader::patternRom(8));
+    QCOMPARE(fileContent(file), sim::Reader::patternRom(8));
     QCOMPARE(logLines(w.t.console),
              (QStringList{kStarted, "Reading data from ROM to file:", file, "Start dumping,please wait",
-                          "Dump finished, time : 0S", ">Success!"} + kSeparator));
+                          "Dump finished, time : 0S"}
+              + kLogSuccessEnd));
     QCOMPARE(w.t.progress->value(), 0);
     QCOMPARE(w.t.progress->maximum(), 1);
 }
@@ -255,14 +238,14 @@ void TestLaunch::cancelDuringADump()
     QVERIFY(w.click("Dump"));
     QVERIFY(secondBank.waitReached());
     QVERIFY(w.t.cancelButton->isEnabled());
-    w.click(w.t.cancelButton);
+    click(w.t.cancelButton);
     secondBank.open();
     QTRY_VERIFY_WITH_TIMEOUT(idle(w.t), 30000);
 
     const QStringList lines = logLines(w.t.console);
-    QCOMPARE(lines.mid(lines.size() - 4), QStringList{">Operation failure."} + kSeparator);
+    QCOMPARE(lines.mid(lines.size() - 4), kLogFailureEnd);
     QVERIFY(lines.filter("Dump finished").isEmpty());
-    QVERIFY(readAll(file).size() < 8 * kBank);
+    QVERIFY(fileContent(file).size() < 8 * kBank);
     QVERIFY(banks < 8);
 }
 
@@ -282,7 +265,7 @@ void TestLaunch::settingsAreCopiedAtTheClick()
     choose(w.t.setting->romSizeBox, 5);  // 128 Mb, while the dump runs
     firstBank.open();
     QTRY_VERIFY_WITH_TIMEOUT(idle(w.t), 30000);
-    QCOMPARE(readAll(first).size(), 8 * kBank);
+    QCOMPARE(fileContent(first).size(), 8 * kBank);
 
     // The next start takes the new value.
     w.r.reader.onCommand = nullptr;
@@ -291,7 +274,7 @@ void TestLaunch::settingsAreCopiedAtTheClick()
     QVERIFY(w.click("Dump"));
     QCOMPARE(w.t.romThread->romSize, 16777216);
     QTRY_VERIFY_WITH_TIMEOUT(idle(w.t), 60000);
-    QCOMPARE(readAll(second).size(), 256 * kBank);
+    QCOMPARE(fileContent(second).size(), 256 * kBank);
 }
 
 void TestLaunch::writeOperationsTakeBurnTypeVerifyAndSize_data()

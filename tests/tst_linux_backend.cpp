@@ -3,6 +3,7 @@
 // that joins them.
 #include "drive_fixture.h"
 #include "drive_table.h"
+#include "file_content.h"
 #include "linux_backend.h"
 #include "mount_table.h"
 #include "native_file.h"
@@ -80,19 +81,6 @@ QByteArray pattern(int size)
     return bytes;
 }
 
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate)
-           && f.write(content) == content.size();
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Pages of `path` held in the page cache, or -1 when that cannot be seen.
 long residentPages(const QString& path)
 {
@@ -160,7 +148,7 @@ bool someBlockDevice(platform::DriveSources& system, dev_t& device, bool& isRoot
 // The device number in a sysfs "dev" file ("8:16"); 0 when there is none.
 dev_t sysfsDevice(const QString& node)
 {
-    const QList<QByteArray> parts = readAll(node + "/dev").trimmed().split(':');
+    const QList<QByteArray> parts = fileContent(node + "/dev").trimmed().split(':');
     return parts.size() == 2 ? makedev(parts[0].toUInt(), parts[1].toUInt()) : dev_t(0);
 }
 
@@ -217,9 +205,10 @@ struct ReaderDrive {
             return false;
         env = std::make_unique<EnvOverride>(
             "ZARVO_DRIVES", "F:removable:WSC_READER:" + QFile::encodeName(root));
-        return writeFile(secret, "keep out") && writeFile(root + "/CMD.CMD", QByteArray(512, 0))
-               && writeFile(root + "/Z-DRIVER.DMP", driverAnswer)
-               && writeFile(root + "/DUMP.ROM", rom);
+        return writeContent(secret, "keep out")
+               && writeContent(root + "/CMD.CMD", QByteArray(512, 0))
+               && writeContent(root + "/Z-DRIVER.DMP", driverAnswer)
+               && writeContent(root + "/DUMP.ROM", rom);
     }
 };
 
@@ -279,8 +268,8 @@ private:
 void TestLinuxBackend::initTestCase()
 {
     QVERIFY(files_.isValid());
-    QVERIFY(writeFile(files_.filePath("small"), small_));
-    QVERIFY(writeFile(files_.filePath("big"), big_));
+    QVERIFY(writeContent(files_.filePath("small"), small_));
+    QVERIFY(writeContent(files_.filePath("big"), big_));
     buildMountFixture();
 }
 
@@ -372,7 +361,7 @@ void TestLinuxBackend::mountTableFile()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("mountinfo");
-    QVERIFY(writeFile(path,
+    QVERIFY(writeContent(path,
                       "28 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n"
                       "not a mount line\n"
                       "36 25 8:17 / /media/me/WSC\\040DRIVE rw,nosuid shared:1 master:2 - vfat "
@@ -523,9 +512,9 @@ void TestLinuxBackend::systemBlockDevice()
     QCOMPARE(d.partition, partition);
     const QString disk = partition ? QFileInfo(node).path() : node;
     QCOMPARE(d.disk, partition ? sysfsDevice(disk) : dev_t(0));
-    QCOMPARE(d.removable, !partition && readAll(node + "/removable").trimmed() == "1");
+    QCOMPARE(d.removable, !partition && fileContent(node + "/removable").trimmed() == "1");
     QCOMPARE(platform::logicalBlockSize(device),
-             readAll(disk + "/queue/logical_block_size").trimmed().toULongLong());
+             fileContent(disk + "/queue/logical_block_size").trimmed().toULongLong());
     if (!QFileInfo::exists(QStringLiteral("/run/udev/data")))
         QCOMPARE(d.label, std::string());
 
@@ -770,12 +759,12 @@ void TestLinuxBackend::writeWholeFile()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("CMD.CMD");
     if (exists)
-        QVERIFY(writeFile(path, old));
+        QVERIFY(writeContent(path, old));
     QCOMPARE(platform::native::writeWholeFile(path.toStdString(), data.constData(),
                                               size_t(data.size())),
              int64_t(data.size()));
     QVERIFY(QFile::exists(path));
-    QCOMPARE(readAll(path), data);
+    QCOMPARE(fileContent(path), data);
 }
 
 void TestLinuxBackend::sequentialWrites()
@@ -783,7 +772,7 @@ void TestLinuxBackend::sequentialWrites()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("game.sav");
-    QVERIFY(writeFile(path, QByteArray(100, 'o')));
+    QVERIFY(writeContent(path, QByteArray(100, 'o')));
 
     platform::File* f = platform::native::createFile(path.toStdString());
     QVERIFY(f);
@@ -791,7 +780,7 @@ void TestLinuxBackend::sequentialWrites()
     QCOMPARE(platform::native::writeFile(f, "defg", 4), int64_t(4));
     QCOMPARE(platform::native::writeFile(f, nullptr, 0), int64_t(0));
     platform::native::closeFile(f);
-    QCOMPARE(readAll(path), QByteArray("abcdefg"));
+    QCOMPARE(fileContent(path), QByteArray("abcdefg"));
 }
 
 void TestLinuxBackend::cannotCreateInMissingDirectory()
@@ -883,7 +872,7 @@ void TestLinuxBackend::backendRefusesPath()
     platform::File* f = b.createFile(p);
     QVERIFY(!f);
     b.closeFile(f);
-    QCOMPARE(readAll(drive.secret), QByteArray("keep out"));
+    QCOMPARE(fileContent(drive.secret), QByteArray("keep out"));
 }
 
 void TestLinuxBackend::driveGoneWhileDirectoryStays_data()
@@ -918,7 +907,7 @@ void TestLinuxBackend::driveGoneWhileDirectoryStays()
     const QByteArray sector = pattern(512);
     QCOMPARE(b->writeWholeFile(drive + "CMD.CMD", sector.constData(), 512), int64_t(512));
     QVERIFY(QFile::remove(root + "/CMD.CMD"));
-    QVERIFY(writeFile(root + "/DUMP.ROM", "the computer's own file"));
+    QVERIFY(writeContent(root + "/DUMP.ROM", "the computer's own file"));
     QVERIFY(sources.setDeviceOf(root, 8, 2));
 
     QCOMPARE(b->writeWholeFile(drive + "CMD.CMD", sector.constData(), 512), kCannotOpen);
@@ -961,8 +950,8 @@ void TestLinuxBackend::unmountedWhileOpening()
     const QString detached = dir.filePath("detached");
     const QString disk = dir.filePath("disk");
     QVERIFY(QDir().mkpath(mountPoint) && QDir().mkpath(disk));
-    QVERIFY(writeFile(mountPoint + "/DUMP.ROM", "the reader's memory"));
-    QVERIFY(writeFile(disk + "/DUMP.ROM", "the computer's own file"));
+    QVERIFY(writeContent(mountPoint + "/DUMP.ROM", "the reader's memory"));
+    QVERIFY(writeContent(disk + "/DUMP.ROM", "the computer's own file"));
     FixtureSources sources;
     QVERIFY(sources.setMountInfo("21 1 8:2 / / rw - ext4 /dev/sda2 rw\n"
                                  "25 21 8:17 / " + QFile::encodeName(mountPoint)
@@ -998,12 +987,12 @@ void TestLinuxBackend::unmountedWhileOpening()
     QVERIFY(unmounted);
 
     QCOMPARE(QDir(mountPoint).entryList(QDir::Files), QStringList{"DUMP.ROM"});
-    QCOMPARE(readAll(mountPoint + "/DUMP.ROM"), QByteArray("the computer's own file"));
+    QCOMPARE(fileContent(mountPoint + "/DUMP.ROM"), QByteArray("the computer's own file"));
     if (got <= 0)
         return;
     if (operation == "write" || operation == "create") {
         QCOMPARE(got, int64_t(512));
-        QCOMPARE(readAll(detached + "/CMD.CMD"), sector);
+        QCOMPARE(fileContent(detached + "/CMD.CMD"), sector);
     } else {
         QCOMPARE(buffer.left(int(got)), QByteArray("the reader's memory"));
     }

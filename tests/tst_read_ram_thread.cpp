@@ -18,8 +18,9 @@ using ReadRun = WorkerRun<ReadRamThread>;
 
 QStringList eepromSuccess(int size)
 {
-    return {"log:Start reading,please wait...", QString("progress:1/%1").arg(size), "progress:1/1",
-            "log:Read finished.", "progress:1/1", "error:1"};
+    return QStringList{"log:Start reading,please wait...", QString("progress:1/%1").arg(size),
+                       "progress:1/1", "log:Read finished."}
+           + kSuccessEnd;
 }
 
 // The cartridge holds `save` in its SRAM and in its EEPROM alike, so that
@@ -84,10 +85,7 @@ void TestReadRamThread::sramRead()
              QStringList{"log:Start reading,please wait"} + bankProgress(banks, size)
                  + QStringList{"log:Read finished, time : Tms"} + kSuccessEnd);
     QCOMPARE(fileContent(file), sram.left(size));
-    QList<int> expectedBanks{0};
-    for (int b = 1; b < banks; ++b)
-        expectedBanks << b;
-    QCOMPARE(run.sramBanks(), expectedBanks);
+    QCOMPARE(run.sramBanks(), QList<int>{0} + bankRange(1, banks - 1));
     QCOMPARE(int(run.r.reader.commands.first().cmd), int(proto::kCmdInit));
     QCOMPARE(run.r.reader.badSectors, 0);
 }
@@ -166,14 +164,7 @@ void TestReadRamThread::refusedBeforeTheReader()
     ReadRun run;
     run.r.reader.setSram(patternSave(65536));
     run.r.reader.setEeprom(patternSave(1024));
-    if (fault == "no drive")
-        run.r.drive->present = false;
-    else if (fault == "firmware")
-        run.r.reader.setFirmwareName("BOOT_LOADER");
-    else if (fault == "refuse")
-        run.r.reader.refuseCommandFile = true;
-    else if (fault == "bootloader")
-        run.r.reader.setDeviceName("BOOT_WSC_V2");
+    setStartFault(run.r, fault);
     const QString file = run.path("game.sav");
     run.worker.fileName = file;
     run.worker.ramType = type;
@@ -374,8 +365,9 @@ void TestReadRamThread::cancelWithoutCancelPoint()
     run.worker.ramSize = size;
     QVERIFY(run.run());
 
-    const QStringList sramSuccess{"log:Start reading,please wait", "log:Read finished, time : Tms",
-                                  "progress:1/1", "error:1"};
+    const QStringList sramSuccess = QStringList{"log:Start reading,please wait",
+                                                "log:Read finished, time : Tms"}
+                                    + kSuccessEnd;
     QCOMPARE(withTimeAsT(run.recorder.events()), type == kSram ? sramSuccess : eepromSuccess(size));
     QCOMPARE(fileContent(run.worker.fileName), save);
 }

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int kBank = 65536;
-
 // What a dump of `romSize` bytes must hold: the top banks of the 16 MB bank
 // space as the reader shows them (0xFF below the cartridge's own ROM).
 QByteArray expectedImage(const QByteArray& rom, int romSize)
@@ -60,20 +58,11 @@ struct DumpRun {
         worker.fileName = file;
         worker.romSize = romSize;
         worker.setClock(&clock);
-        worker.start();
-        const bool ended = recorder.waitForVerdict();
-        return worker.wait(60000) && ended;
+        return runToVerdict(worker, recorder);
     }
 
     QList<int> banksSelected() const { return romBanksSelected(r.reader); }
 };
-
-void verifyFailureEnd(const QStringList& events, const QString& message)
-{
-    QVERIFY(events.size() >= 3);
-    QCOMPARE(events.mid(events.size() - 3), QStringList{"log:" + message} + kFailureEnd);
-    QVERIFY(events.filter("Dump finished").isEmpty());
-}
 
 } // namespace
 
@@ -137,14 +126,10 @@ void TestReadROMThread::completeDump()
     const QStringList events = run.recorder.events();
     QCOMPARE(events.size(), banks + 4);
     QCOMPARE(events.first(), QString("log:Start dumping,please wait"));
-    QCOMPARE(events.mid(1, banks), progressOf(banks, romSize));
+    QCOMPARE(events.mid(1, banks), bankProgress(banks, romSize));
     QCOMPARE(events[banks + 1], timeLine);
-    QCOMPARE(events.mid(banks + 2), (QStringList{"progress:1/1", "error:1"}));
-
-    QList<int> expectedBanks;
-    for (int b = firstBank; b < 256; ++b)
-        expectedBanks << b;
-    QCOMPARE(run.banksSelected(), expectedBanks);
+    QCOMPARE(events.mid(banks + 2), kSuccessEnd);
+    QCOMPARE(run.banksSelected(), bankRange(firstBank, 255));
     // Each bank costs its bank-register write and one uncached 64 KB read of
     // the ROM window, in that order; before them only the init command and
     // the firmware-name read of the discovery.
@@ -190,12 +175,7 @@ void TestReadROMThread::failingPrecondition()
     QFETCH(QString, message);
 
     DumpRun run(8);
-    if (fault == "no drive")
-        run.r.drive->present = false;
-    else if (fault == "firmware")
-        run.r.reader.setFirmwareName("BOOT_LOADER");
-    else if (fault == "refuse")
-        run.r.reader.refuseCommandFile = true;
+    setStartFault(run.r, fault);
 
     QVERIFY(run.dump(romSize, run.path()));
 
@@ -236,7 +216,7 @@ void TestReadROMThread::cancelDuringBank()
     QVERIFY(run.dump(524288, run.path()));
 
     QStringList expected = QStringList{"log:Start dumping,please wait"}
-                           + progressOf(bank + 1, 524288);
+                           + bankProgress(bank + 1, 524288);
     if (!fault.isEmpty())
         expected << "log:Write error to file : " + run.path();
     QCOMPARE(run.recorder.events(), expected + kFailureEnd);
@@ -319,7 +299,8 @@ void TestReadROMThread::failedStep()
     const QStringList events = run.recorder.events();
     QCOMPARE(events.first(), QString("log:Start dumping,please wait"));
     verifyFailureEnd(events, QString(message).replace("%1", file));
-    QCOMPARE(events.mid(1, events.size() - 4), progressOf(banksDone, 524288));
+    QVERIFY(events.filter("Dump finished").isEmpty());
+    QCOMPARE(events.mid(1, events.size() - 4), bankProgress(banksDone, 524288));
     if (fault == "fifo") {
         struct stat st {};
         QVERIFY(::lstat(QFile::encodeName(file).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
@@ -347,12 +328,10 @@ void TestReadROMThread::secondRunUsesNewSettings()
     run.recorder.clear();
     run.worker.fileName = run.path("second.wsc");
     run.worker.romSize = 1048576;
-    run.worker.start();
-    QVERIFY(run.recorder.waitForVerdict(2));
-    QVERIFY(run.worker.wait(60000));
+    QVERIFY(runToVerdict(run.worker, run.recorder, 2));
 
     const QStringList events = run.recorder.events();
-    QCOMPARE(events.mid(events.size() - 2), (QStringList{"progress:1/1", "error:1"}));
+    QCOMPARE(events.mid(events.size() - 2), kSuccessEnd);
     QVERIFY(fileContent(run.path("second.wsc")) == run.r.reader.patternRom(16));
 }
 

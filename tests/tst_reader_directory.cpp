@@ -131,9 +131,7 @@ void TestReaderDirectory::dump()
     SignalRecorder recorder(&worker, &ReadROMThread::log);
     worker.fileName = dir_->filePath("game.ws");
     worker.romSize = 131072;
-    worker.start();
-    QVERIFY(recorder.waitForVerdict());
-    QVERIFY(worker.wait(60000));
+    QVERIFY(runToVerdict(worker, recorder));
 
     QCOMPARE(recorder.events().last(), QString("error:1"));
     // The files do not follow the bank register: each bank shows the window.

@@ -7,39 +7,21 @@
 #include "TabWSC.h"
 #include "WriteRamThread.h"
 #include "devicelink.h"
+#include "elapsed_time.h"
+#include "file_content.h"
 #include "file_dialog.h"
 #include "kept_reader.h"
 #include "log_view.h"
 #include "sim_backend.h"
+#include "window_driving.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
-
-const QString kStarted = "Zarvo Driver Series for WS/WSC 1.0 started.";
-
-void choose(QComboBox* box, int index)
-{
-    box->setCurrentIndex(index);
-    emit box->activated(index);
-}
-
-bool idle(const TabWSC& t)
-{
-    return t.readRamButton->isEnabled() && t.writeRamButton->isEnabled()
-           && !t.cancelButton->isEnabled();
-}
-
-QByteArray fileContent(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QByteArray pattern(int size)
 {
@@ -49,21 +31,9 @@ QByteArray pattern(int size)
     return data;
 }
 
-// The log with the elapsed times put as "T".
-QStringList logOf(const TabWSC& t)
-{
-    static const QRegularExpression time("(time : )\\d+(ms)$");
-    QStringList lines = logLines(t.console);
-    for (QString& line : lines)
-        line.replace(time, "\\1T\\2");
-    return lines;
-}
-
 struct Window : KeptReader {
     TabWSC t;
     ~Window() { freeOnceEnded(parts, {t.ramThread, t.writeRamThread}); }
-    QString path(const QString& name) const { return dir.filePath(name); }
-    void click(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 };
 
 } // namespace
@@ -105,15 +75,11 @@ void TestSaveEndToEnd::roundTrip()
     w.r.reader.setSram(QByteArray(524288, '\xFF'));
     w.r.reader.setEeprom(QByteArray(1024, '\xFF'));
     const QString source = w.path("my save.sav");
-    {
-        QFile f(source);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QCOMPARE(f.write(pattern(size)), qint64(size));
-    }
+    QVERIFY(writeContent(source, pattern(size)));
     w.t.setting->verifyBox->setChecked(true);
 
     auto opened = answerNextFileDialog(source);
-    w.click(w.t.writeRamButton);
+    click(w.t.writeRamButton);
     QVERIFY(opened->shown);
     QVERIFY(!opened->saving);
     QTRY_VERIFY_WITH_TIMEOUT(idle(w.t), 30000);
@@ -123,17 +89,17 @@ void TestSaveEndToEnd::roundTrip()
     QCOMPARE(w.t.setting->ramSize, size);
     const QString back = w.path("read back.sav");
     auto saved = answerNextFileDialog(back);
-    w.click(w.t.readRamButton);
+    click(w.t.readRamButton);
     QVERIFY(saved->shown);
     QVERIFY(saved->saving);
     QTRY_VERIFY_WITH_TIMEOUT(idle(w.t), 30000);
 
     QCOMPARE(fileContent(back), fileContent(source));
     const QStringList expected = QStringList{kStarted, "Writing save to cartridge from file:", source}
-                                 + writeLines + QStringList{">Success!"} + kSeparator
+                                 + writeLines + kLogSuccessEnd
                                  + QStringList{"Reading save to file:", back} + readLines
-                                 + QStringList{">Success!"} + kSeparator;
-    QCOMPARE(logOf(w.t), expected);
+                                 + kLogSuccessEnd;
+    QCOMPARE(withTimeAsT(logLines(w.t.console)), expected);
     QCOMPARE(w.t.progress->value(), 0);
     QCOMPARE(w.t.progress->maximum(), 1);
 }

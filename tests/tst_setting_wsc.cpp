@@ -2,6 +2,7 @@
 // operations copy, and the tables the combo boxes show.
 #include "SettingWSC.h"
 #include "SizeEntry.h"
+#include "window_driving.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,13 +18,6 @@ QStringList items(const QComboBox* box)
     for (int i = 0; i < box->count(); ++i)
         out << box->itemText(i);
     return out;
-}
-
-// What QComboBox does when the user picks an item, current or not.
-void choose(QComboBox* box, int index)
-{
-    box->setCurrentIndex(index);
-    emit box->activated(index);
 }
 
 QComboBox* boxNamed(SettingWSC& s, const QString& name)

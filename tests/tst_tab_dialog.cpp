@@ -141,7 +141,7 @@ void TestTabDialog::closeWhileADumpRuns()
     QTRY_VERIFY_WITH_TIMEOUT(!d.isVisible(), 20000);
     QVERIFY(!t->romThread->isRunning());
     const QStringList lines = logLines(t->console);
-    QCOMPARE(lines.mid(lines.size() - 4), QStringList{">Operation failure."} + kSeparator);
+    QCOMPARE(lines.mid(lines.size() - 4), kLogFailureEnd);
 
     // The window comes back idle, and a later run does not close it.
     d.show();
@@ -154,7 +154,7 @@ void TestTabDialog::closeWhileADumpRuns()
     QTest::qWait(0);
     QVERIFY(d.isVisible());
     const QStringList after = logLines(t->console);
-    QCOMPARE(after.mid(after.size() - 4), QStringList{">Success!"} + kSeparator);
+    QCOMPARE(after.mid(after.size() - 4), kLogSuccessEnd);
 }
 
 void TestTabDialog::embeddedImages_data()

@@ -3,6 +3,7 @@
 #include "Console.h"
 #include "TabWSC.h"
 #include "log_view.h"
+#include "window_driving.h"
 
 #include "ReadROMThread.h"
 #include "ReadRamThread.h"
@@ -18,20 +19,6 @@
 #include <QtTest>
 
 namespace {
-
-QList<QPushButton*> actionButtons(const TabWSC& t)
-{
-    return {t.infoButton, t.dumpButton, t.readRamButton, t.flashButton, t.writeRamButton, t.updateButton};
-}
-
-// Idle: the six action buttons on, Cancel off; busy the other way round.
-bool inState(const TabWSC& t, bool idle)
-{
-    for (QPushButton* b : actionButtons(t))
-        if (b->isEnabled() != idle)
-            return false;
-    return t.cancelButton->isEnabled() == !idle;
-}
 
 QThread* workerNamed(const TabWSC& t, const QString& name)
 {
@@ -73,10 +60,10 @@ private slots:
 void TestTabWSC::initialState()
 {
     TabWSC t;
-    QCOMPARE(logLines(t.console), QStringList{"Zarvo Driver Series for WS/WSC 1.0 started."});
+    QCOMPARE(logLines(t.console), QStringList{kStarted});
     QCOMPARE(t.console->document()->blockCount(), 1);
     compareBar(t.progress, 0, 1, 0);
-    QVERIFY(inState(t, true));
+    QVERIFY(idle(t));
     for (QThread* w : {static_cast<QThread*>(t.romThread), static_cast<QThread*>(t.ramThread),
                        static_cast<QThread*>(t.writeRamThread), static_cast<QThread*>(t.flashThread),
                        static_cast<QThread*>(t.fwThread)}) {
@@ -133,8 +120,8 @@ void TestTabWSC::printError_data()
 {
     QTest::addColumn<int>("err");
     QTest::addColumn<QStringList>("appended");
-    QTest::newRow("success") << 1 << QStringList{">Success!"} + kSeparator;
-    QTest::newRow("failure") << 0 << QStringList{">Operation failure."} + kSeparator;
+    QTest::newRow("success") << 1 << kLogSuccessEnd;
+    QTest::newRow("failure") << 0 << kLogFailureEnd;
     QTest::newRow("2: no verdict") << 2 << kSeparator;
     QTest::newRow("-1: no verdict") << -1 << kSeparator;
 }
@@ -148,9 +135,9 @@ void TestTabWSC::printError()
     // A worker's last reports: a full bar, then the verdict.
     t.setProgress(1, 1);
     t.print_error(err);
-    QCOMPARE(logLines(t.console), QStringList{"Zarvo Driver Series for WS/WSC 1.0 started."} + appended);
+    QCOMPARE(logLines(t.console), QStringList{kStarted} + appended);
     compareBar(t.progress, 0, 1, 0);
-    QVERIFY(inState(t, true));
+    QVERIFY(idle(t));
 }
 
 void TestTabWSC::setProgressTakesTheRangeFirst()
@@ -166,9 +153,9 @@ void TestTabWSC::setEnabledButtons()
 {
     TabWSC t;
     t.setEnabledButtons(false);
-    QVERIFY(inState(t, false));
+    QVERIFY(busy(t));
     t.setEnabledButtons(true);
-    QVERIFY(inState(t, true));
+    QVERIFY(idle(t));
 }
 
 void TestTabWSC::workerReportsReachTheTab_data()
@@ -192,11 +179,11 @@ void TestTabWSC::workerReportsReachTheTab()
     QVERIFY(QMetaObject::invokeMethod(w, textSignal.constData(), Q_ARG(QString, "a line from the worker")));
     QVERIFY(QMetaObject::invokeMethod(w, "set_progress", Q_ARG(int, 3), Q_ARG(int, 8)));
     compareBar(t.progress, 0, 8, 3);
-    QVERIFY(inState(t, false));
+    QVERIFY(busy(t));
     QVERIFY(QMetaObject::invokeMethod(w, "error", Q_ARG(int, 1)));
-    QCOMPARE(logLines(t.console), (QStringList{"Zarvo Driver Series for WS/WSC 1.0 started.",
-                                               "a line from the worker", ">Success!"} + kSeparator));
-    QVERIFY(inState(t, true));
+    QCOMPARE(logLines(t.console),
+             (QStringList{kStarted, "a line from the worker"} + kLogSuccessEnd));
+    QVERIFY(idle(t));
 }
 
 void TestTabWSC::cancelRaisesOnlyTheCartridgeWorkers()
@@ -209,7 +196,7 @@ void TestTabWSC::cancelRaisesOnlyTheCartridgeWorkers()
     QCOMPARE(t.writeRamThread->isCanceled.load(), 1);
     QCOMPARE(t.flashThread->isCanceled.load(), 1);
     QCOMPARE(t.fwThread->isCanceled.load(), 0);
-    QVERIFY(inState(t, false));  // a click changes no button by itself
+    QVERIFY(busy(t));  // a click changes no button by itself
 }
 
 // Built with no firmware, the update that the click starts refuses at once,
@@ -221,14 +208,13 @@ void TestTabWSC::updateButtonStartsTheFirmwareUpdate()
     r.reader.setDeviceName("WSC_PCB02_FW303");
     TabWSC t;
     QTest::mouseClick(t.updateButton, Qt::LeftButton);
-    QVERIFY(inState(t, false));  // busy until the update's verdict
-    QTRY_VERIFY_WITH_TIMEOUT(inState(t, true), 30000);
+    QVERIFY(busy(t));  // busy until the update's verdict
+    QTRY_VERIFY_WITH_TIMEOUT(idle(t), 30000);
     QVERIFY(t.fwThread->wait(30000));
     QCOMPARE(logLines(t.console),
-             (QStringList{"Zarvo Driver Series for WS/WSC 1.0 started.",
-                          "This build carries no reader firmware, so it cannot update the reader.",
-                          ">Operation failure."}
-              + kSeparator));
+             (QStringList{kStarted,
+                          "This build carries no reader firmware, so it cannot update the reader."}
+              + kLogFailureEnd));
     QVERIFY(r.backend.accesses.isEmpty());
     QCOMPARE(r.hid.enumerations, 0);
 }

@@ -3,6 +3,7 @@
 #include "SettingWSC.h"
 #include "TabDialog.h"
 #include "Translation.h"
+#include "file_content.h"
 
 #include <QComboBox>
 #include <QProcess>
@@ -19,12 +20,6 @@ const QString kJapaneseAbout = QString::fromUtf8("バージョン情報");
 bool copyQm(const QString& name, const QString& toDir)
 {
     return QFile::copy(QStringLiteral(ZARVO_QM_DIR "/") + name, toDir + "/" + name);
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 struct Message {
@@ -130,7 +125,7 @@ void TestTranslations::choice()
     QTemporaryDir exeDir, workDir;
     for (const QString& f : besideExecutable) {
         if (f.startsWith("broken:"))
-            QVERIFY(writeFile(exeDir.filePath(f.mid(7)), "not a translation"));
+            QVERIFY(writeContent(exeDir.filePath(f.mid(7)), "not a translation"));
         else
             QVERIFY(copyQm(f, exeDir.path()));
     }

@@ -10,6 +10,7 @@
 #include "sim_backend.h"
 #include "test_clock.h"
 #include "test_firmware.h"
+#include "window_driving.h"
 #include "worker_end.h"
 
 #include <QPushButton>
@@ -17,16 +18,10 @@
 
 namespace {
 
-const QString kStarted = "Zarvo Driver Series for WS/WSC 1.0 started.";
 const QString kMustFinish = "The firmware update must finish before the program can close.";
 
-bool idle(const TabWSC& t)
-{
-    return t.updateButton->isEnabled() && !t.cancelButton->isEnabled();
-}
-
 // What the log shows of an update from "WSC_PCB02_FW303" into a reader
-// whose pages are blank.
+// whose pages are blank, up to its verdict.
 QStringList updateLog()
 {
     QStringList lines{"Start Update firmware.", "Device: WSC_PCB02_FW303",
@@ -34,7 +29,7 @@ QStringList updateLog()
                       "Updating..."};
     for (int k = fw::kPageCount - 1; k >= 0; --k)
         lines << QString("Update success for bank: %1").arg(k);
-    return lines << "Update firmware successful." << ">Success!";
+    return lines << "Update firmware successful.";
 }
 
 // A reader running "WSC_PCB02_FW303", and the window that updates it; the
@@ -87,7 +82,7 @@ void TestUpdateEndToEnd::updateFromTheWindow()
     QTest::mouseClick(b.wsc->updateButton, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(idle(*b.wsc), 30000);
 
-    QCOMPARE(logLines(b.wsc->console), QStringList{kStarted} + updateLog() + kSeparator);
+    QCOMPARE(logLines(b.wsc->console), QStringList{kStarted} + updateLog() + kLogSuccessEnd);
     QCOMPARE(flashContent(b.r.reader), transferForm());
     QCOMPARE(b.r.reader.mode(), sim::Reader::Mode::Application);
     QCOMPARE(imageNow(), storedImage());
@@ -121,7 +116,7 @@ void TestUpdateEndToEnd::windowStaysWhileTheUpdateRuns()
     QTest::qWait(0);
     QVERIFY(b.d.isVisible());
     // Each refusal says why, where the update stood.
-    QStringList expected = QStringList{kStarted} + updateLog() + kSeparator;
+    QStringList expected = QStringList{kStarted} + updateLog() + kLogSuccessEnd;
     const int refusedAt = expected.indexOf("Updating...") + 1;
     expected.insert(refusedAt, kMustFinish);
     expected.insert(refusedAt, kMustFinish);

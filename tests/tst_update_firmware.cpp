@@ -7,6 +7,7 @@
 #include "sim_backend.h"
 #include "test_clock.h"
 #include "test_firmware.h"
+#include "worker_checks.h"
 #include "worker_end.h"
 
 #include <QtTest>
@@ -14,8 +15,6 @@
 namespace {
 
 const QString kStart = "log:Start Update firmware.";
-const QStringList kSuccessEnd{"progress:1/1", "error:1"};
-const QStringList kFailureEnd{"progress:1/1", "error:0"};
 
 using Mode = sim::Reader::Mode;
 
@@ -100,7 +99,7 @@ QStringList restartWaitEvents()
 }
 
 const QStringList kSuccessfulEnd{"log:Update firmware successful.", "progress:100/100", "error:1"};
-const QStringList kFailedPageEnd{"log:Upgrade firmware failed!", "progress:1/1", "error:0"};
+const QStringList kFailedPageEnd = QStringList{"log:Upgrade firmware failed!"} + kFailureEnd;
 QList<int> waitSleeps()
 {
     return QList<int>() << QVector<int>(20, 1000).toList() << 100;
@@ -146,9 +145,7 @@ struct Update {
     QStringList run()
     {
         recorder.clear();
-        worker.start();
-        const bool ended = recorder.waitForVerdict(++runs);
-        return worker.wait(60000) && ended ? recorder.events() : QStringList{"no verdict"};
+        return runToVerdict(worker, recorder, ++runs) ? recorder.events() : QStringList{"no verdict"};
     }
 
     struct Parts {

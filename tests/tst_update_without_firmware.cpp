@@ -4,6 +4,7 @@
 #include "firmware_data.h"
 #include "signal_recorder.h"
 #include "sim_backend.h"
+#include "worker_checks.h"
 
 #include <QtTest>
 
@@ -20,13 +21,11 @@ void TestUpdateWithoutFirmware::refusesWithoutTouchingTheReader()
     r.reader.setDeviceName("WSC_PCB02_FW303");
     UpFWThread worker;
     SignalRecorder recorder(&worker, &UpFWThread::show);
-    worker.start();
-    QVERIFY(recorder.waitForVerdict());
-    QVERIFY(worker.wait(60000));
+    QVERIFY(runToVerdict(worker, recorder));
 
     QCOMPARE(recorder.events(),
-             (QStringList{"log:This build carries no reader firmware, so it cannot update the reader.",
-                          "progress:1/1", "error:0"}));
+             QStringList{"log:This build carries no reader firmware, so it cannot update the reader."}
+                 + kFailureEnd);
     QVERIFY(r.backend.accesses.isEmpty());
     QCOMPARE(r.hid.enumerations, 0);
 }

@@ -2,6 +2,7 @@
 // a window and timed by the reader's own clock.
 #include "WriteFlashThread.h"
 #include "devicelink.h"
+#include "file_content.h"
 #include "gate.h"
 #include "run_clock.h"
 #include "signal_recorder.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr int kBank = 65536;
-const QStringList kSuccessEnd{"progress:1/1", "error:1"};
 const QString kErasing = "log:Eraseing rewriteable cartridge, please wait.";
 
 // The run's clock is the reader's: time passes only as the reader works and
@@ -75,14 +74,14 @@ QStringList eraseEvents(const QStringList& polls, const QString& seconds = "0")
 QStringList programEvents(int banks)
 {
     return QStringList{"log:Start flashing,please wait", "progress:0/1"}
-           + progressOf(banks, banks * kBank) + QStringList{"log:Flashing finished, time : 0S"};
+           + bankProgress(banks, banks * kBank) + QStringList{"log:Flashing finished, time : 0S"};
 }
 
 // The check pass up to bank `done` of `banks`.
 QStringList checkEvents(int banks, int done)
 {
     return QStringList{"log:Start checking,please wait", "progress:0/1"}
-           + progressOf(done, banks * kBank);
+           + bankProgress(done, banks * kBank);
 }
 
 struct FlashRun {
@@ -117,11 +116,7 @@ struct FlashRun {
     }
     ~FlashRun() { freeOnceEnded(parts, {&worker}); }
 
-    bool writeImage(const QByteArray& image)
-    {
-        QFile f(file);
-        return f.open(QIODevice::WriteOnly) && f.write(image) == image.size();
-    }
+    bool writeImage(const QByteArray& image) { return writeContent(file, image); }
 
     bool flash(int fileSize, bool verify = true, bool stable = false)
     {
@@ -129,9 +124,7 @@ struct FlashRun {
         worker.fileSize = fileSize;
         worker.verify = verify;
         worker.stable = stable;
-        worker.start();
-        const bool ended = recorder.waitForVerdict();
-        return worker.wait(60000) && ended;
+        return runToVerdict(worker, recorder);
     }
 
     // The top `banks` banks of the cartridge as they stand.
@@ -150,20 +143,6 @@ struct FlashRun {
         return n;
     }
 };
-
-QList<int> bankRange(int first, int last)
-{
-    QList<int> out;
-    for (int b = first; b <= last; ++b)
-        out << b;
-    return out;
-}
-
-void verifyFailureEnd(const QStringList& events, const QString& message)
-{
-    QVERIFY2(events.size() >= 3, qPrintable(events.join('\n')));
-    QCOMPARE(events.mid(events.size() - 3), QStringList{"log:" + message} + kFailureEnd);
-}
 
 } // namespace
 
@@ -312,12 +291,6 @@ void TestWriteFlashThread::refusedBeforeTheCartridgeIsTouched()
     if (fault == "GEN") {
         run.r.drive->label = "GEN_READER";
         run.r.reader.setFirmwareName("GEN_FIRMWARE");
-    } else if (fault == "no drive") {
-        run.r.drive->present = false;
-    } else if (fault == "refuse") {
-        run.r.reader.refuseCommandFile = true;
-    } else if (fault == "torn") {
-        run.r.reader.commandFileLimit = 100;
     } else if (fault == "mask ROM") {
         run.r.reader.removeFlashChip();
     } else if (fault == "no ID") {
@@ -326,6 +299,8 @@ void TestWriteFlashThread::refusedBeforeTheCartridgeIsTouched()
             if (c.cmd == proto::kCmdWriteWord && c.value == proto::kFlashReadReset)
                 run.r.reader.refuseCommandFile = true;
         };
+    } else {
+        setStartFault(run.r, fault);
     }
 
     QVERIFY(run.flash(fileSize));
@@ -443,9 +418,7 @@ void TestWriteFlashThread::erasePollThatFailsIsNotTheEnd()
     };
     run.worker.fileName = run.file;
     run.worker.fileSize = image.size();
-    run.worker.start();
-    QVERIFY(run.recorder.waitForVerdict(2));
-    QVERIFY(run.worker.wait(60000));
+    QVERIFY(runToVerdict(run.worker, run.recorder, 2));
 
     // The failed poll, a pause, then the chip's two busy polls, which come
     // at the same time.
@@ -587,13 +560,13 @@ void TestWriteFlashThread::cancel_data()
 
     QTest::newRow("during the erase: after the first bank")
         << "erase" << 0
-        << QStringList{"log:Start flashing,please wait", "progress:0/1"} + progressOf(1, 8 * kBank);
+        << QStringList{"log:Start flashing,please wait", "progress:0/1"} + bankProgress(1, 8 * kBank);
     QTest::newRow("during program bank 3")
         << "program" << 3
-        << QStringList{"log:Start flashing,please wait", "progress:0/1"} + progressOf(4, 8 * kBank);
+        << QStringList{"log:Start flashing,please wait", "progress:0/1"} + bankProgress(4, 8 * kBank);
     QTest::newRow("during the last program bank")
         << "program" << 7
-        << QStringList{"log:Start flashing,please wait", "progress:0/1"} + progressOf(8, 8 * kBank);
+        << QStringList{"log:Start flashing,please wait", "progress:0/1"} + bankProgress(8, 8 * kBank);
     QTest::newRow("during verify bank 2")
         << "verify" << 2 << programEvents(8) + checkEvents(8, 3);
 }
@@ -764,7 +737,7 @@ void TestWriteFlashThread::shortBatchFails()
     QCOMPARE(run.recorder.events(),
              (eraseEvents(kBusyAtOnce)
               + QStringList{"log:Start flashing,please wait", "progress:0/1"}
-              + progressOf(2, 8 * kBank)
+              + bankProgress(2, 8 * kBank)
               + QStringList{"log:Flash write error at ROM bank : 250"} + kFailureEnd));
     QCOMPARE(run.r.reader.batches.last().size(), stored);
     QVERIFY(run.topBanks(8).left(2 * kBank) == image.left(2 * kBank));

@@ -47,14 +47,6 @@ void blankCartridge(WriteRun& run, int eepromSize)
     run.r.reader.setEeprom(QByteArray(eepromSize, '\0'));
 }
 
-QList<int> upTo(int banks)
-{
-    QList<int> out;
-    for (int b = 0; b < banks; ++b)
-        out << b;
-    return out;
-}
-
 } // namespace
 
 class TestWriteRamThread : public QObject {
@@ -112,7 +104,8 @@ void TestWriteRamThread::sramWrite()
     QCOMPARE(withTimeAsT(run.recorder.events()), sramEvents(size, verify) + kSuccessEnd);
     QCOMPARE(run.r.reader.sram(), save + before.mid(size));
     const int banks = std::max(1, size / 65536);
-    QCOMPARE(run.sramBanks(), verify ? upTo(banks) + upTo(banks) : upTo(banks));
+    const QList<int> pass = bankRange(0, banks - 1);
+    QCOMPARE(run.sramBanks(), verify ? pass + pass : pass);
     // Each bank went out as one batch, nothing to the EEPROM.
     QCOMPARE(run.r.reader.commandsOf(proto::kClassCartridge, proto::kCmdEepromWrite).size(), 0);
     QCOMPARE(run.r.reader.badSectors, 0);
@@ -304,14 +297,7 @@ void TestWriteRamThread::refusedBeforeTheCartridge()
     WriteRun run;
     run.r.reader.setSram(QByteArray(65536, '\0'));
     run.r.reader.setEeprom(QByteArray(1024, '\0'));
-    if (fault == "no drive")
-        run.r.drive->present = false;
-    else if (fault == "refuse")
-        run.r.reader.refuseCommandFile = true;
-    else if (fault == "torn")
-        run.r.reader.commandFileLimit = 100;
-    else if (fault == "bootloader")
-        run.r.reader.setDeviceName("BOOT_WSC_V2");
+    setStartFault(run.r, fault);
     // Sizes beyond what the test writes stand for a file of that size.
     prepare(run, patternSave(std::min(fileSize, 131072)), true, fileSize);
     QVERIFY(run.run());

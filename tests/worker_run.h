@@ -2,14 +2,14 @@
 // without a window, its signals recorded in order.
 #pragma once
 
+#include "elapsed_time.h"
 #include "file_content.h"
 #include "signal_recorder.h"
 #include "sim_backend.h"
+#include "worker_checks.h"
 #include "worker_end.h"
 
 #include <QByteArray>
-#include <QRegularExpression>
-#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -34,23 +34,9 @@ struct WorkerRun {
 
     // Starts the worker with its fields as the test set them and waits
     // (bounded) for its verdict and its end.
-    bool run()
-    {
-        worker.start();
-        const bool ended = recorder.waitForVerdict();
-        return worker.wait(60000) && ended;
-    }
+    bool run() { return runToVerdict(worker, recorder); }
 
-    // The banks selected through port 0xC1, in order.
-    QList<int> sramBanks() const
-    {
-        QList<int> banks;
-        for (const sim::Command& c :
-             r.reader.commandsOf(proto::kClassCartridge, proto::kCmdWritePort))
-            if (c.address == proto::kSramBankAddress)
-                banks << c.value;
-        return banks;
-    }
+    QList<int> sramBanks() const { return sramBanksSelected(r.reader); }
 };
 
 // Save contents in which every byte tells its offset apart.
@@ -61,25 +47,3 @@ inline QByteArray patternSave(int size, int seed = 0)
         data[i] = char((i * 13 + (i >> 8) * 7 + (i >> 16) * 3 + seed) & 0xFF);
     return data;
 }
-
-// A bank's progress report after each of the first `banks` banks.
-inline QStringList bankProgress(int banks, int total)
-{
-    QStringList out;
-    for (int i = 1; i <= banks; ++i)
-        out << QString("progress:%1/%2").arg(i * 65536).arg(total);
-    return out;
-}
-
-// The events with the elapsed time of a timing line put as "T", so that a
-// list can be compared whole.
-inline QStringList withTimeAsT(QStringList events)
-{
-    static const QRegularExpression time("(time : )\\d+(ms)$");
-    for (QString& e : events)
-        e.replace(time, "\\1T\\2");
-    return events;
-}
-
-const QStringList kFailureEnd{"progress:1/1", "error:0"};
-const QStringList kSuccessEnd{"progress:1/1", "error:1"};
