@@ -850,6 +850,8 @@ void TestLinuxBackend::backendRefusesPath_data()
     QTest::newRow("absolute name") << "F:\\<secret>";
     QTest::newRow("empty segment further down") << "F:\\sub\\<secret>";
     QTest::newRow("empty last segment") << "F:\\CMD.CMD\\";
+    // Only the last name is opened without following links.
+    QTest::newRow("folder that links off the drive") << "F:\\folderlink\\<secret name>";
 }
 
 void TestLinuxBackend::backendRefusesPath()
@@ -859,11 +861,14 @@ void TestLinuxBackend::backendRefusesPath()
     QVERIFY(drive.setUp());
     QVERIFY(QDir().mkpath(drive.root + "/sub"));
     QVERIFY(QFile::link(drive.secret, drive.root + "/link"));
+    const QFileInfo secretFile(drive.secret);
+    QVERIFY(QFile::link(secretFile.absolutePath(), drive.root + "/folderlink"));
     platform::Backend& b = platform::linuxBackend();
     QCOMPARE(letters(b.logicalDrives()), QString("F"));
 
     // The file off the drive, named as the device link names its files.
     QString secret = drive.secret;
+    path.replace("<secret name>", secretFile.fileName());
     path.replace("<secret>", secret.replace('/', '\\'));
     const std::string p = path.toStdString();
     QByteArray buffer(16, '\0');

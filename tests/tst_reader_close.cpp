@@ -14,6 +14,7 @@
 #include "signal_recorder.h"
 #include "sim_backend.h"
 #include "stdout_capture.h"
+#include "worker_end.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,8 +24,10 @@
 
 #include <dirent.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -32,10 +35,13 @@ constexpr int kCloseMs = 100;
 constexpr std::chrono::milliseconds kDrainLimit(10000);
 constexpr int kBank = proto::kBankSize;
 
-// Every close of a file written on the reader's drive takes kCloseMs longer
+// Every close of a file written on the reader's drive takes `ms` longer
 // while the object lives.
 struct SlowCloses {
-    SlowCloses() { platform::setReaderCloseDelay(std::chrono::milliseconds(kCloseMs)); }
+    explicit SlowCloses(int ms = kCloseMs)
+    {
+        platform::setReaderCloseDelay(std::chrono::milliseconds(ms));
+    }
     ~SlowCloses() { platform::setReaderCloseDelay(std::chrono::milliseconds(0)); }
 };
 
@@ -159,7 +165,7 @@ bool succeeds(Worker& worker)
     SignalRecorder recorder(&worker, &Worker::log);
     worker.start();
     const bool ended = recorder.waitForVerdict();
-    return worker.wait(60000) && ended && recorder.events().last() == "error:1";
+    return workerEnded(&worker) && ended && recorder.events().last() == "error:1";
 }
 
 } // namespace
@@ -175,6 +181,7 @@ private slots:
     void boundReached();
     void ownFilesCloseAtOnce();
     void drainIsBounded();
+    void endWaitsForCloses();
 };
 
 // What an earlier test handed over is closed before this one counts.
@@ -273,7 +280,10 @@ void TestReaderClose::boundReached()
     QVERIFY(drive.valid());
     QVERIFY(foundReader());
     const int before = drive.handles();
-    SlowCloses slow;
+    // Long enough that no close ends while the test counts the handles,
+    // however late this thread gets to run.
+    constexpr int kLongCloseMs = 1000;
+    SlowCloses slow(kLongCloseMs);
 
     QElapsedTimer t;
     t.start();
@@ -281,11 +291,11 @@ void TestReaderClose::boundReached()
         QByteArray sector = commandSector(i);
         QCOMPARE(writeCommand(sector), proto::kSectorSize);
     }
-    QVERIFY2(t.elapsed() < kCloseMs, qPrintable(QString::number(t.elapsed()) + " ms"));
+    QVERIFY2(t.elapsed() < kLongCloseMs, qPrintable(QString::number(t.elapsed()) + " ms"));
     QCOMPARE(drive.handles(), before + platform::kReaderClosesAtOnce);
     QByteArray last = commandSector(0xEE);
     QCOMPARE(writeCommand(last), proto::kSectorSize);
-    QVERIFY2(t.elapsed() >= kCloseMs, qPrintable(QString::number(t.elapsed()) + " ms"));
+    QVERIFY2(t.elapsed() >= kLongCloseMs, qPrintable(QString::number(t.elapsed()) + " ms"));
     QCOMPARE(drive.commandFile(), last);
 
     QVERIFY(platform::drainReaderCloses(kDrainLimit));
@@ -322,13 +332,29 @@ void TestReaderClose::ownFilesCloseAtOnce()
 // The program's exit waits for a close that hangs only so long.
 void TestReaderClose::drainIsBounded()
 {
+    Gate gate;  // outlives the closer, whose thread may still be inside it
     platform::Closer closer(1);
-    Gate gate;
     closer.hand([&gate] { gate.pass(); });
     QVERIFY(gate.waitReached());
     QVERIFY(!closer.drain(std::chrono::milliseconds(10)));
     gate.open();
     QVERIFY(closer.drain(kDrainLimit));
+}
+
+// The end of the closer, as at the program's exit, waits for the closes
+// still running; one handed over after that runs in the caller.
+void TestReaderClose::endWaitsForCloses()
+{
+    std::atomic<int> closed{0};
+    {
+        platform::Closer closer(2);
+        for (int i = 0; i < 2; ++i)
+            closer.hand([&closed] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(kCloseMs));
+                ++closed;
+            });
+    }
+    QCOMPARE(closed.load(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestReaderClose)

@@ -56,6 +56,7 @@ Closer::~Closer()
         const bool idle = s.ended.wait_for(lock, kExitWait, [&s] { return s.running == 0; });
         s.ending = true;
         s.work.notify_all();
+        s.ended.notify_all();  // a hand-over waiting for a slot closes by itself
         threads.swap(s.threads);
         if (!idle) {
             // A close that hangs keeps its thread, and the state it runs on,
@@ -73,7 +74,14 @@ void Closer::hand(std::function<void()> close)
 {
     State& s = *state_;
     std::unique_lock<std::mutex> lock(s.mutex);
-    s.ended.wait(lock, [&s] { return s.running < s.bound; });
+    s.ended.wait(lock, [&s] { return s.ending || s.running < s.bound; });
+    if (s.ending) {
+        // The program is ending and nobody would join a new thread: the
+        // caller closes, as it would without us.
+        lock.unlock();
+        close();
+        return;
+    }
     if (s.threads.size() <= size_t(s.running)) {
         try {
             s.threads.emplace_back(State::serve, state_);

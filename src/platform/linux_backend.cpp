@@ -10,27 +10,18 @@ namespace platform {
 
 namespace {
 
-// The device link names plain files in the drive's root; a ".." would lead
-// out of the drive, an empty segment first makes the name an absolute path
-// (which openat takes without its directory), and an embedded NUL would cut
-// the path short where the system sees it. No name the device link makes
-// has an empty segment anywhere, so none is taken.
-bool staysInsideRoot(const std::string& rest)
+// The device link names plain files in the drive's root, and nothing else
+// is taken: a folder on the way could be a link that leads off the drive
+// (only the last name is opened without following links), ".." leads out of
+// it, an empty segment first makes the name an absolute path (which openat
+// takes without its directory), and an embedded NUL would cut the path
+// short where the system sees it.
+bool namesRootFile(const std::string& rest)
 {
     if (rest.empty())
         return true;  // the root itself
-    if (rest.find('\0') != std::string::npos)
-        return false;
-    size_t begin = 0;
-    for (;;) {
-        const size_t end = rest.find('/', begin);
-        const size_t length = end == std::string::npos ? rest.size() - begin : end - begin;
-        if (length == 0 || rest.compare(begin, length, "..") == 0)
-            return false;
-        if (end == std::string::npos)
-            return true;
-        begin = end + 1;
-    }
+    return rest.find('\0') == std::string::npos && rest.find('/') == std::string::npos
+        && rest != "..";
 }
 
 class LinuxBackend final : public Backend {
@@ -154,7 +145,7 @@ private:
         std::string rest;
         if (!splitDrivePath(path, letter, rest))
             return true;
-        if (!lookup(letter, drive) || !drive.hasDevice || !staysInsideRoot(rest))
+        if (!lookup(letter, drive) || !drive.hasDevice || !namesRootFile(rest))
             return false;
         const std::string name = rest.empty() ? "." : rest;
         if (!root) {

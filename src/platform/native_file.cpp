@@ -62,15 +62,24 @@ bool isRegularFile(int fd)
     return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool clearStatusFlag(int fd, int flag)
+{
+    const int flags = fcntl(fd, F_GETFL);
+    return flags >= 0 && fcntl(fd, F_SETFL, flags & ~flag) == 0;
+}
+
 // Every file read here is a plain file: the reader's, or a worker's image or
 // save. A FIFO of the same name (one left in a stale mount directory) would
 // hold the open until someone writes to it, where no cancel reaches; a
-// device or directory would pass for the file. So the open does not wait
-// (no effect on a plain file), and anything else is refused.
+// device or directory would pass for the file. So the open does not wait,
+// and anything else is refused. The reads then wait as usual: a network or
+// FUSE file system may answer a non-blocking read with EAGAIN.
 int openForReading(const Place& file, int flags)
 {
     const int fd = openRetrying(file, flags | O_NONBLOCK);
-    if (fd < 0 || isRegularFile(fd))
+    if (fd < 0)
+        return fd;
+    if (isRegularFile(fd) && clearStatusFlag(fd, O_NONBLOCK))
         return fd;
     ::close(fd);
     errno = ENXIO;  // as for a file the check rejects
@@ -220,12 +229,6 @@ int64_t readAfterDroppingCache(int fd, Span want, char* dst)
     return n < 0 ? 0 : n;
 }
 
-bool clearDirectFlag(int fd)
-{
-    const int flags = fcntl(fd, F_GETFL);
-    return flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_DIRECT) == 0;
-}
-
 // The alignment for `fd`: the one already known for its device, else
 // learned now (and kept in `known` when there is one).
 DirectAlignment alignmentFor(int fd, DirectAlignment* known)
@@ -255,7 +258,7 @@ int64_t readUncached(const Place& file, Span want, char* dst, DirectAlignment* k
     const DirectResult r = readDirect(fd, want, dst, alignmentFor(fd, known));
     if (r.status == DirectStatus::Done)
         return int64_t(r.delivered);
-    if (r.status == DirectStatus::Refused && clearDirectFlag(fd))
+    if (r.status == DirectStatus::Refused && clearStatusFlag(fd, O_DIRECT))
         return readAfterDroppingCache(fd, want, dst);
     return 0;
 }

@@ -157,8 +157,13 @@ bool keepOutput(OutputFile* file)
     bool onDisk = sys.sync(fd) == 0;
     // The descriptor is gone even when close reports EINTR.
     onDisk = (sys.close(fd) == 0 || errno == EINTR) && onDisk;
-    if (onDisk && sys.rename(out->folder.get(), out->temporary.c_str(), out->chosen.c_str()) == 0)
+    if (onDisk && sys.rename(out->folder.get(), out->temporary.c_str(), out->chosen.c_str()) == 0) {
+        // The new name is on the disk once the folder is; until then a crash
+        // could bring the old file back. The file has its name whatever this
+        // reports, so it decides nothing.
+        (void)::fsync(out->folder.get());
         return true;
+    }
     removeTemporary(*out);
     return false;
 }

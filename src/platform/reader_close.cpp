@@ -14,35 +14,37 @@ namespace {
 std::atomic<int64_t> closeDelayMs{0};
 
 // The program's closer. Destroyed as the program ends, which then waits for
-// the closes still running, bounded.
+// the closes still running, bounded; a close handed over after that runs in
+// the caller.
 class ProgramCloser {
 public:
     ProgramCloser()
     {
-        closer_ = new Closer(kReaderClosesAtOnce);
+        closer_.store(new Closer(kReaderClosesAtOnce));
         pthread_atfork(nullptr, nullptr, &ProgramCloser::startInChild);
     }
-    ~ProgramCloser() { delete closer_; }
+    ~ProgramCloser() { delete closer_.exchange(nullptr); }
     ProgramCloser(const ProgramCloser&) = delete;
     ProgramCloser& operator=(const ProgramCloser&) = delete;
 
-    Closer& get() { return *closer_; }
+    // Null once the program's exit has ended the closer.
+    static Closer* current() { return closer_.load(); }
 
 private:
     // A child process has none of the closer's threads, and its lock may
     // have been held by one of them: the child starts a closer of its own
     // and leaves the parent's copy untouched.
-    static void startInChild() { closer_ = new Closer(kReaderClosesAtOnce); }
+    static void startInChild() { closer_.store(new Closer(kReaderClosesAtOnce)); }
 
-    static Closer* closer_;
+    static std::atomic<Closer*> closer_;
 };
 
-Closer* ProgramCloser::closer_ = nullptr;
+std::atomic<Closer*> ProgramCloser::closer_{nullptr};
 
-Closer& readerCloser()
+Closer* readerCloser()
 {
     static ProgramCloser program;
-    return program.get();
+    return ProgramCloser::current();
 }
 
 } // namespace
@@ -57,8 +59,9 @@ void closeOnReaderDrive(std::function<void()> release, bool dataOnDevice)
     };
     // With the data on the device the reader has all it needs: the caller
     // goes on to the next command while the close runs.
-    if (dataOnDevice)
-        readerCloser().hand(std::move(close));
+    Closer* closer = dataOnDevice ? readerCloser() : nullptr;
+    if (closer)
+        closer->hand(std::move(close));
     else
         close();
 }
@@ -75,7 +78,8 @@ std::chrono::milliseconds readerCloseDelay()
 
 bool drainReaderCloses(std::chrono::milliseconds limit)
 {
-    return readerCloser().drain(limit);
+    Closer* closer = readerCloser();
+    return !closer || closer->drain(limit);
 }
 
 } // namespace platform
