@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -116,16 +117,27 @@ bool flashBankLoop()
     return true;
 }
 
-// Times `run` without and with the close delay and prints the two and their
-// ratio; false when a run failed.
+// Times `run` without and with the close delay and prints the fastest of
+// each and their ratio; false when a run failed. A first run, not timed,
+// warms the caches, and the two kinds take turns, so that neither gains from
+// going first.
 bool compare(const char* what, const std::function<bool()>& run)
 {
-    platform::setReaderCloseDelay(std::chrono::milliseconds(0));
-    const double plain = timed(run);
-    platform::setReaderCloseDelay(kFlushClose);
-    const double delayed = timed(run);
-    platform::setReaderCloseDelay(std::chrono::milliseconds(0));
-    if (plain < 0 || delayed < 0) {
+    constexpr int kRounds = 2;
+    double plain = -1;
+    double delayed = -1;
+    bool ok = run();
+    for (int round = 0; ok && round < kRounds; ++round) {
+        platform::setReaderCloseDelay(std::chrono::milliseconds(0));
+        const double p = timed(run);
+        platform::setReaderCloseDelay(kFlushClose);
+        const double d = timed(run);
+        platform::setReaderCloseDelay(std::chrono::milliseconds(0));
+        ok = p >= 0 && d >= 0;
+        plain = round == 0 ? p : std::min(plain, p);
+        delayed = round == 0 ? d : std::min(delayed, d);
+    }
+    if (!ok) {
         std::printf("%s failed\n", what);
         return false;
     }
