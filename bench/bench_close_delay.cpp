@@ -55,15 +55,6 @@ public:
         cross(path, length);
         return inner_.writeWholeFile(path, data, length);
     }
-    platform::File* createFile(const std::string& path) override
-    {
-        return inner_.createFile(path);
-    }
-    int64_t writeFile(platform::File* file, const void* data, size_t length) override
-    {
-        return inner_.writeFile(file, data, length);
-    }
-    void closeFile(platform::File* file) override { inner_.closeFile(file); }
 
 private:
     static void cross(const std::string& path, size_t bytes)

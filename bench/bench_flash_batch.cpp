@@ -33,9 +33,6 @@ public:
     {
         return int64_t(length);
     }
-    platform::File* createFile(const std::string&) override { return nullptr; }
-    int64_t writeFile(platform::File*, const void*, size_t) override { return 0; }
-    void closeFile(platform::File*) override {}
 };
 
 struct Mode {

@@ -874,9 +874,6 @@ void TestLinuxBackend::backendRefusesPath()
     QByteArray buffer(16, '\0');
     QCOMPARE(b.readFile(p, 0, buffer.data(), size_t(buffer.size()), true), kCannotOpen);
     QCOMPARE(b.writeWholeFile(p, "overwritten", 11), kCannotOpen);
-    platform::File* f = b.createFile(p);
-    QVERIFY(!f);
-    b.closeFile(f);
     QCOMPARE(fileContent(drive.secret), QByteArray("keep out"));
 }
 
@@ -916,9 +913,6 @@ void TestLinuxBackend::driveGoneWhileDirectoryStays()
     QVERIFY(sources.setDeviceOf(root, 8, 2));
 
     QCOMPARE(b->writeWholeFile(drive + "CMD.CMD", sector.constData(), 512), kCannotOpen);
-    platform::File* f = b->createFile(drive + "CMD.CMD");
-    QVERIFY(!f);
-    b->closeFile(f);
     QByteArray buffer(64, '\0');
     for (bool uncached : {true, false})
         QCOMPARE(b->readFile(drive + "DUMP.ROM", 0, buffer.data(), size_t(buffer.size()), uncached),
@@ -933,7 +927,6 @@ void TestLinuxBackend::unmountedWhileOpening_data()
     for (bool before : {true, false}) {
         const char* moment = before ? "between the open and the check" : "right after the check";
         QTest::addRow("command file written, %s", moment) << "write" << before;
-        QTest::addRow("file created, %s", moment) << "create" << before;
         QTest::addRow("uncached read, %s", moment) << "uncached" << before;
         QTest::addRow("cached read, %s", moment) << "cached" << before;
     }
@@ -981,10 +974,6 @@ void TestLinuxBackend::unmountedWhileOpening()
     int64_t got = 0;
     if (operation == "write") {
         got = b->writeWholeFile("D:\\CMD.CMD", sector.constData(), 512);
-    } else if (operation == "create") {
-        platform::File* f = b->createFile("D:\\CMD.CMD");
-        got = b->writeFile(f, sector.constData(), 512);
-        b->closeFile(f);
     } else {
         got = b->readFile("D:\\DUMP.ROM", 0, buffer.data(), size_t(buffer.size()),
                           operation == "uncached");
@@ -995,7 +984,7 @@ void TestLinuxBackend::unmountedWhileOpening()
     QCOMPARE(fileContent(mountPoint + "/DUMP.ROM"), QByteArray("the computer's own file"));
     if (got <= 0)
         return;
-    if (operation == "write" || operation == "create") {
+    if (operation == "write") {
         QCOMPARE(got, int64_t(512));
         QCOMPARE(fileContent(detached + "/CMD.CMD"), sector);
     } else {

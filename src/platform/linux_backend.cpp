@@ -82,23 +82,6 @@ public:
         return native::writeWholeFile(file, data, length, volume);
     }
 
-    File* createFile(const std::string& path) override
-    {
-        native::FdGuard root;
-        native::Place file(path);
-        DriveEntry drive;
-        if (!resolve(path, &root, file, drive))
-            return nullptr;
-        return native::createFile(file);
-    }
-
-    int64_t writeFile(File* file, const void* data, size_t length) override
-    {
-        return native::writeFile(file, data, length);
-    }
-
-    void closeFile(File* file) override { native::closeFile(file); }
-
 private:
     // Copies the entry out: the table may be replaced by another thread as
     // soon as the lock is released.

@@ -16,7 +16,7 @@ namespace platform {
 // CdRom: a CD or DVD drive, which is never taken for a removable drive.
 enum class DriveType { NoDrive, Removable, Fixed, CdRom };
 
-// Opaque handle of a file opened for writing by Backend::createFile.
+// Opaque handle of a file opened for a sequence of writes (native_file.h).
 struct File;
 
 // What a read or whole-file write returns when the file could not be opened
@@ -46,13 +46,6 @@ public:
     // written or kCannotOpen.
     virtual int64_t writeWholeFile(const std::string& path, const void* data,
                                    size_t length) = 0;
-
-    // Creates or truncates `path` for a sequence of writes; nullptr on failure.
-    virtual File* createFile(const std::string& path) = 0;
-    // Writes at the handle's position; bytes written, 0 on failure or for a
-    // null handle.
-    virtual int64_t writeFile(File* file, const void* data, size_t length) = 0;
-    virtual void closeFile(File* file) = 0;
 };
 
 // The backend in use; the Linux backend unless a test installed another.

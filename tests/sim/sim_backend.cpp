@@ -107,23 +107,4 @@ int64_t Backend::writeWholeFile(const std::string& path, const void* data, size_
     return stored;
 }
 
-platform::File* Backend::createFile(const std::string& path)
-{
-    char letter = 0;
-    std::string name;
-    if (platform::splitDrivePath(path, letter, name))
-        return nullptr;  // the workers' files never live on the reader
-    return platform::native::createFile(path);
-}
-
-int64_t Backend::writeFile(platform::File* file, const void* data, size_t length)
-{
-    return platform::native::writeFile(file, data, length);
-}
-
-void Backend::closeFile(platform::File* file)
-{
-    platform::native::closeFile(file);
-}
-
 } // namespace sim

@@ -47,9 +47,6 @@ public:
     int64_t readFile(const std::string& path, uint64_t offset, void* buffer, size_t length,
                      bool uncached) override;
     int64_t writeWholeFile(const std::string& path, const void* data, size_t length) override;
-    platform::File* createFile(const std::string& path) override;
-    int64_t writeFile(platform::File* file, const void* data, size_t length) override;
-    void closeFile(platform::File* file) override;
 
     // Every open of a file on a virtual drive, in order.
     QList<Access> accesses;
