@@ -124,19 +124,22 @@ bool refusesUnalignedDirectRead(const QString& path)
     return refused;
 }
 
-// The device of "/", or where the root has none (a container's overlay),
-// of the first mounted file system that has one.
+// The device of the file system the mount table lists at "/", which is the
+// one that becomes C:. Where it lists none there (a chroot, whose root is a
+// directory of a file system mounted outside it) or one without a device (a
+// container's overlay), the first mounted file system that has one.
 bool someBlockDevice(platform::DriveSources& system, dev_t& device, bool& isRoot)
 {
-    struct stat st {};
-    isRoot = ::stat("/", &st) == 0 && major(st.st_dev) != 0;
-    if (isRoot) {
-        device = st.st_dev;
-        return true;
-    }
     std::vector<platform::Mount> mounts;
     if (!system.mounts(mounts))
         return false;
+    isRoot = false;
+    for (const platform::Mount& m : mounts)
+        if (m.target == "/" && m.root == "/" && major(m.device) != 0) {
+            device = m.device;
+            isRoot = true;
+            return true;
+        }
     for (const platform::Mount& m : mounts)
         if (major(m.device) != 0) {
             device = m.device;
@@ -230,6 +233,7 @@ private slots:
     void mountTableDrives();
     void removableFromTheDisk_data();
     void removableFromTheDisk();
+    void rootNotMounted();
     void systemBlockDevice();
     void driveSource_data();
     void driveSource();
@@ -487,6 +491,24 @@ void TestLinuxBackend::removableFromTheDisk()
     QVERIFY(sources.mounts(mounts));
     QCOMPARE(describe(platform::drivesFromMounts(mounts, sources)),
              (QStringList{"C|fixed||/", "D|" + expected + "||/media/me/x"}));
+}
+
+// Inside a chroot the table shows what was mounted into it, but not "/":
+// there is no C:, and the drives keep their letters from D: on.
+void TestLinuxBackend::rootNotMounted()
+{
+    FixtureSources sources;
+    QVERIFY(sources.setMountInfo("40 39 0:22 / /proc rw - proc proc rw\n"
+                                 "41 39 0:5 / /dev rw - devtmpfs udev rw\n"
+                                 "42 39 0:21 / /sys rw - sysfs sysfs rw\n"
+                                 "43 39 8:17 / /media/WSC rw - vfat /dev/sdb1 rw\n"));
+    sources.addDevice(8, 16, "sdb", true);
+    sources.addPartition(8, 17, "sdb1", 8, 16, "WSC");
+
+    std::vector<platform::Mount> mounts;
+    QVERIFY(sources.mounts(mounts));
+    QCOMPARE(describe(platform::drivesFromMounts(mounts, sources)),
+             QStringList{"D|removable|WSC|/media/WSC"});
 }
 
 // This machine's own block device through libudev, checked against sysfs.
