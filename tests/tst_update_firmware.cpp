@@ -52,6 +52,21 @@ QByteArray olderWithTheImagesCrc16()
     return pages;
 }
 
+// An older firmware whose page 5 is blank but for bytes 200 to 202, which
+// the CRC-16 polynomial (bytes 01 10 21) is XORed into: the drive
+// bootloader reports 0xC084 for it, a blank page's checksum, yet its cells
+// are not all erased.
+QByteArray olderWithABlankPagesCrc16()
+{
+    QByteArray pages = olderFirmware();
+    QByteArray blankLooking(fw::kPageSize, '\xFF');
+    const QByteArray polynomial = QByteArray::fromHex("011021");
+    for (int i = 0; i < polynomial.size(); ++i)
+        blankLooking[200 + i] = char(blankLooking[200 + i] ^ polynomial[i]);
+    pages.replace(5 * fw::kPageSize, fw::kPageSize, blankLooking);
+    return pages;
+}
+
 QList<int> countDown(int from, int to)
 {
     QList<int> out;
@@ -372,21 +387,23 @@ void TestUpdateFirmware::pageLoop_data()
 
     const QList<int> all = countDown(19, 0);
     const QByteArray blank(fw::kImageSize, '\xFF');
-    // Page 0 is erased before the loop; a blank page (0xC084) needs no erase
-    // of its own. A HID bootloader's blank page does not checksum to 0xC084.
-    // Over the drive every page is written: its 16-bit checksum cannot tell
-    // an older page from the new one.
-    QTest::newRow("drive, all blank") << false << blank << all << QList<int>{0};
+    // Page 0 is erased before the loop. Over HID a blank page (0xC084) needs
+    // no erase of its own, though a HID bootloader's blank page does not
+    // checksum to 0xC084. Over the drive every page is erased and written:
+    // its 16-bit checksum cannot tell an older page from the new one, nor
+    // from a blank one.
+    const QList<int> driveErases = QList<int>{0} + all;
+    QTest::newRow("drive, all blank") << false << blank << all << driveErases;
     QTest::newRow("HID, all blank") << true << blank << all << (QList<int>{0} + all);
-    QTest::newRow("drive, all holding the image")
-        << false << transferForm() << all << (QList<int>{0} + countDown(19, 1));
+    QTest::newRow("drive, all holding the image") << false << transferForm() << all << driveErases;
     QTest::newRow("HID, all holding the image") << true << transferForm() << QList<int>{0}
                                                 << QList<int>{0, 0};
-    QTest::newRow("drive, an older firmware") << false << olderFirmware() << all
-                                              << (QList<int>{0} + countDown(19, 1));
+    QTest::newRow("drive, an older firmware") << false << olderFirmware() << all << driveErases;
     QTest::newRow("HID, an older firmware") << true << olderFirmware() << all << (QList<int>{0} + all);
     QTest::newRow("drive, an older page with the new one's CRC-16")
-        << false << olderWithTheImagesCrc16() << all << (QList<int>{0} + countDown(19, 1));
+        << false << olderWithTheImagesCrc16() << all << driveErases;
+    QTest::newRow("drive, an older page with a blank page's CRC-16")
+        << false << olderWithABlankPagesCrc16() << all << driveErases;
 }
 
 void TestUpdateFirmware::pageLoop()
@@ -403,6 +420,7 @@ void TestUpdateFirmware::pageLoop()
                        + pageLoopEvents(written) + kSuccessfulEnd));
     QCOMPARE(pagesWritten(u.r.reader), written);
     QCOMPARE(pagesErased(u.r.reader), erased);
+    QCOMPARE(u.r.reader.programFlash.overUnerased, QList<int>());
     QCOMPARE(flashContent(u.r.reader), transferForm());
     QCOMPARE(u.r.reader.mode(), Mode::Application);
     QCOMPARE(imageNow(), storedImage());
@@ -432,7 +450,7 @@ void TestUpdateFirmware::pausesBetweenTheSteps()
         QVERIFY2(timeline[i + 1].second - timeline[i].second >= 100, qPrintable(QString::number(i)));
         ++checked;
     }
-    QCOMPARE(checked, 1 + 19 + 20);  // the first erase, 19 erases in the loop, 20 writes
+    QCOMPARE(checked, 1 + 20 + 20);  // the first erase, 20 erases in the loop, 20 writes
 }
 
 void TestUpdateFirmware::failedPageThenASecondRun_data()

@@ -188,17 +188,19 @@ bool UpFWThread::writeFirmware()
     return true;
 }
 
-// Over HID a page that already holds its part is left alone. The drive's
-// 16-bit checksum is too short to tell: an older page may share it with the
-// new one, so there every page is written. A blank page needs no erase. The
-// checksum read back is the only sign that a write took.
+// Over HID a page that already holds its part is left alone, and a blank
+// one is written without an erase. The drive's 16-bit checksum is too short
+// to tell either: an older page may share it with the new page or with a
+// blank one, and flash programmed over cells not erased only clears bits.
+// So there every page is erased and written. The checksum read back is the
+// only sign that a write took.
 bool UpFWThread::writePage(int k)
 {
     const uint32_t address = pageAddress(k);
     const int checksum = boot_page_crc(address);
     if (hidMode && holdsPage(checksum, k))
         return true;
-    if (checksum != kErasedPageChecksum) {
+    if (!hidMode || checksum != kErasedPageChecksum) {
         boot_erase_page(address);
         delay_ms(kEraseSettleMs);
     }

@@ -33,9 +33,11 @@ bool BootFlash::program(uint32_t address, const QByteArray& piece)
         return false;
     if ((address - kBase) % kPageSize == 0)
         pageWrites.append(index);
+    const int at = int(address - kBase);
+    if (cells_.mid(at, piece.size()) != QByteArray(piece.size(), kErased))
+        overUnerased.append(index);
     if (index == stuckPage)
         return true;  // taken, but the cells keep what they held
-    const int at = int(address - kBase);
     for (int i = 0; i < piece.size(); ++i)
         cells_[at + i] = char(cells_[at + i] & piece[i]);
     return true;

@@ -42,9 +42,11 @@ public:
     int stuckPage = -1;  // programming this page leaves it as it was
 
     // What was done to it: the page of each erase, and of each programming
-    // that starts at a page's first byte.
+    // that starts at a page's first byte; and the page of each programming
+    // that met a cell not erased, which a flash may refuse or get wrong.
     QList<int> erasures;
     QList<int> pageWrites;
+    QList<int> overUnerased;
 
 private:
     QByteArray cells_;
