@@ -139,6 +139,8 @@ private slots:
     void simulatedChipHasItsSize();
     void parseHeader_data();
     void parseHeader();
+    void literalFooter_data();
+    void literalFooter();
     void chipsFitTheProgramming_data();
     void chipsFitTheProgramming();
     void romSizesAreWholeBanks_data();
@@ -449,6 +451,37 @@ void TestFlashInfo::parseHeader()
         QCOMPARE(info.ramSize, ramSize);
         QCOMPARE(info.ramType, ramType);
     }
+}
+
+void TestFlashInfo::literalFooter_data()
+{
+    QTest::addColumn<QByteArray>("footer");  // the bytes at 0xFFFF6 to 0xFFFFF
+    QTest::addColumn<int>("romSize");
+    QTest::addColumn<int>("ramSize");
+    QTest::addColumn<int>("ramType");
+
+    // The bytes beside the two codes are codes of other sizes and types, so
+    // that a code taken a byte too early or too late decodes to another game.
+    QTest::newRow("1 MB ROM, 32 KB SRAM") << QByteArray("01 01 23 00 03 02 04 00 34 12") << 1048576
+                                          << 32768 << 1;
+    QTest::newRow("16 MB ROM, 128-byte EEPROM") << QByteArray("00 01 24 00 09 10 04 01 ab cd")
+                                                << 16777216 << 128 << 2;
+    QTest::newRow("4 MB ROM, 2 KB EEPROM") << QByteArray("20 00 30 01 06 20 05 00 00 00")
+                                           << 4194304 << 2048 << 2;
+}
+
+// A footer as it stands in a cartridge, with the sizes the tables give.
+void TestFlashInfo::literalFooter()
+{
+    QFETCH(QByteArray, footer);
+    const QByteArray bytes = QByteArray::fromHex(footer);
+    QCOMPARE(bytes.size(), 10);
+
+    GameInfo info{kUntouched, kUntouched, kUntouched};
+    QCOMPARE(parse_header(reinterpret_cast<const uint8_t*>(bytes.constData()), &info), 0);
+    QTEST(info.romSize, "romSize");
+    QTEST(info.ramSize, "ramSize");
+    QTEST(info.ramType, "ramType");
 }
 
 void TestFlashInfo::chipsFitTheProgramming_data()

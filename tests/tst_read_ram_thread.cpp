@@ -61,6 +61,7 @@ void TestReadRamThread::sramRead_data()
     QTest::addColumn<int>("size");
     QTest::newRow("8 KB") << 8192;
     QTest::newRow("32 KB") << 32768;
+    QTest::newRow("64 KB: one whole bank") << 65536;
     QTest::newRow("128 KB") << 131072;
     QTest::newRow("512 KB") << 524288;
 }

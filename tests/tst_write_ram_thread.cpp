@@ -83,6 +83,7 @@ void TestWriteRamThread::sramWrite_data()
     QTest::newRow("2049 bytes: too large for the EEPROM") << 2049 << true;
     QTest::newRow("8 KB, verify") << 8192 << true;
     QTest::newRow("32 KB, no verify") << 32768 << false;
+    QTest::newRow("64 KB: one whole bank, verify") << 65536 << true;
     QTest::newRow("128 KB, verify") << 131072 << true;
     QTest::newRow("512 KB, verify") << 524288 << true;
     QTest::newRow("512 KB, no verify") << 524288 << false;
