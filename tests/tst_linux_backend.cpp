@@ -1,6 +1,7 @@
 // The Linux platform layer: the drive view (ZARVO_DRIVES and the mount
 // table), uncached reads and durable writes on real files, and the backend
 // that joins them.
+#include "disk_faults.h"
 #include "drive_fixture.h"
 #include "drive_table.h"
 #include "file_content.h"
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -28,6 +30,7 @@
 #include <future>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 using platform::DriveEntry;
@@ -106,6 +109,60 @@ long residentPages(const QString& path)
     ::close(fd);
     return count;
 }
+
+// The files this program synced, by inode, in order; filled by the fsync
+// below.
+struct SyncLog {
+    std::mutex mutex;
+    std::vector<ino_t> files;
+};
+
+SyncLog& syncLog()
+{
+    static SyncLog log;
+    return log;
+}
+
+std::vector<ino_t> syncedFiles()
+{
+    std::lock_guard<std::mutex> lock(syncLog().mutex);
+    return syncLog().files;
+}
+
+void forgetSyncs()
+{
+    std::lock_guard<std::mutex> lock(syncLog().mutex);
+    syncLog().files.clear();
+}
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+} // namespace
+
+// Every fsync of this program passes through here on its way to the
+// system's, so that a test sees which files reached their device.
+extern "C" int fsync(int fd)
+{
+    using Fsync = int (*)(int);
+    static const auto system = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
+    if (!system) {
+        errno = ENOSYS;
+        return -1;
+    }
+    const int result = system(fd);
+    struct stat st {};
+    if (result == 0 && ::fstat(fd, &st) == 0) {
+        std::lock_guard<std::mutex> lock(syncLog().mutex);
+        syncLog().files.push_back(st.st_ino);
+    }
+    return result;
+}
+
+namespace {
 
 // Whether the file system refuses a direct read off its block grid (EINVAL),
 // as ext4 does; tmpfs and FUSE take any.
@@ -252,6 +309,8 @@ private slots:
     void cannotCreateInMissingDirectory();
 
     void backendOnDirectoryDrive();
+    void commandFileWrite_data();
+    void commandFileWrite();
     void backendRefusesPath_data();
     void backendRefusesPath();
     void driveGoneWhileDirectoryStays_data();
@@ -857,6 +916,47 @@ void TestLinuxBackend::backendOnDirectoryDrive()
         for (bool uncached : {true, false})
             QCOMPARE(b.readFile(name, 0, back.data(), 512, uncached), kCannotOpen);
     QCOMPARE(b.writeWholeFile("F:\\CMD.CMD", sector.constData(), 512), kCannotOpen);
+}
+
+void TestLinuxBackend::commandFileWrite_data()
+{
+    QTest::addColumn<QByteArray>("batch");
+    QTest::addColumn<int>("sizeLimit");  // how far a file may grow; 0 for no limit
+    QTest::addColumn<int>("written");
+
+    QTest::newRow("one sector") << pattern(512) << 0 << 512;
+    QTest::newRow("three sectors") << pattern(1536) << 0 << 1536;
+    QTest::newRow("three sectors, the disk full after 1000 bytes") << pattern(1536) << 1000 << 1000;
+}
+
+// The reader sees a command only once it is on the device: the command file
+// is synced, once, before the call returns. A batch the disk cut short is
+// reported as the bytes that reached the file, never as sent whole.
+void TestLinuxBackend::commandFileWrite()
+{
+    QFETCH(QByteArray, batch);
+    QFETCH(int, sizeLimit);
+    QFETCH(int, written);
+    ReaderDrive drive;
+    QVERIFY(drive.setUp());
+    platform::Backend& b = platform::linuxBackend();
+    QCOMPARE(letters(b.logicalDrives()), QString("F"));
+    const QString path = drive.root + "/CMD.CMD";
+    forgetSyncs();
+
+    int64_t result = 0;
+    {
+        std::unique_ptr<FileSizeLimit> limit;
+        if (sizeLimit) {
+            limit = std::make_unique<FileSizeLimit>(rlim_t(sizeLimit));
+            QVERIFY(limit->set());
+        }
+        result = b.writeWholeFile("F:\\CMD.CMD", batch.constData(), size_t(batch.size()));
+    }
+    QCOMPARE(result, int64_t(written));
+    QCOMPARE(fileContent(path), batch.left(written));
+    if (written == batch.size())
+        QCOMPARE(syncedFiles(), std::vector<ino_t>{inodeOf(path)});
 }
 
 void TestLinuxBackend::backendRefusesPath_data()
