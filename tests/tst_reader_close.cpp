@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -26,7 +27,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -182,6 +185,9 @@ private slots:
     void ownFilesCloseAtOnce();
     void drainIsBounded();
     void endWaitsForCloses();
+    void closesRunSideBySide();
+    void endGivesUpOnAHangingClose();
+    void handOverWhileTheProgramEnds();
 };
 
 // What an earlier test handed over is closed before this one counts.
@@ -355,6 +361,84 @@ void TestReaderClose::endWaitsForCloses()
             });
     }
     QCOMPARE(closed.load(), 2);
+}
+
+// Eight closes run at once, none waiting for another to end: each is held
+// until all eight have begun, or until a deadline that only a closer running
+// fewer at once reaches.
+void TestReaderClose::closesRunSideBySide()
+{
+    constexpr int kAtOnce = 8;
+    std::mutex mutex;
+    std::condition_variable begun;
+    int started = 0;
+    int sawAll = 0;
+    // Before the drain's limit: every close has ended when the drain returns.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (int i = 0; i < kAtOnce; ++i)
+        platform::closeOnReaderDrive(
+            [&] {
+                std::unique_lock<std::mutex> lock(mutex);
+                ++started;
+                begun.notify_all();
+                if (begun.wait_until(lock, deadline, [&] { return started == kAtOnce; }))
+                    ++sawAll;
+            },
+            true);
+    QVERIFY(platform::drainReaderCloses(kDrainLimit));
+    std::lock_guard<std::mutex> lock(mutex);
+    QCOMPARE(sawAll, kAtOnce);
+}
+
+// The end of a closer waits for a close that hangs only so long, and the
+// close keeps its thread; a close handed over after the end runs in the
+// caller.
+void TestReaderClose::endGivesUpOnAHangingClose()
+{
+    constexpr std::chrono::milliseconds kEndWait(200);
+    // Shared with the close, which outlives the closer.
+    const auto gate = std::make_shared<Gate>();
+    const auto finished = std::make_shared<std::atomic<bool>>(false);
+    {
+        platform::Closer closer(1, kEndWait);
+        closer.hand([gate, finished] {
+            gate->pass();
+            finished->store(true);
+        });
+        QVERIFY(gate->waitReached());
+        QElapsedTimer t;
+        t.start();
+        closer.end();
+        const qint64 ms = t.elapsed();
+        QVERIFY2(ms >= kEndWait.count() - 5 && ms < 10 * kEndWait.count(),
+                 qPrintable(QString::number(ms) + " ms"));
+        QVERIFY(!finished->load());
+
+        std::thread::id closedOn;
+        closer.hand([&closedOn] { closedOn = std::this_thread::get_id(); });
+        QCOMPARE(closedOn, std::this_thread::get_id());
+    }
+    gate->open();
+    QTRY_VERIFY_WITH_TIMEOUT(finished->load(), 20000);
+}
+
+// A program whose threads hand closes over while it ends; under
+// AddressSanitizer a close handed over to a freed closer ends it with an
+// error.
+void TestReaderClose::handOverWhileTheProgramEnds()
+{
+    for (int run = 0; run < 3; ++run) {
+        QProcess program;
+        program.start(QStringLiteral(ZARVO_CLOSER_AT_EXIT), QStringList());
+        QVERIFY2(program.waitForFinished(60000), "the program did not end");
+        // A sanitizer's report may race the exit's own status: it is the
+        // report that counts.
+        const QByteArray errors = program.readAllStandardError();
+        QVERIFY2(errors.isEmpty(), errors.left(4000).constData());
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(program.readAllStandardOutput(), QByteArray("ended\n"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestReaderClose)

@@ -11,10 +11,13 @@
 namespace platform {
 
 struct Closer::State {
-    explicit State(int bound) : bound(std::max(bound, 1)) {}
+    State(int bound, std::chrono::milliseconds endWait)
+        : bound(std::max(bound, 1)), endWait(endWait)
+    {
+    }
 
     // One thread of the closer: runs the closes handed over, one at a time,
-    // until the closer ends.
+    // until the closer ends and nothing is left to run.
     static void serve(const std::shared_ptr<State>& state)
     {
         State& s = *state;
@@ -34,9 +37,10 @@ struct Closer::State {
     }
 
     const int bound;
+    const std::chrono::milliseconds endWait;
     std::mutex mutex;
     std::condition_variable work;   // a close was handed over, or the closer ends
-    std::condition_variable ended;  // a close has ended
+    std::condition_variable ended;  // a close has ended, or the closer ends
     std::deque<std::function<void()>> queue;
     int running = 0;  // closes handed over and not yet ended, queued ones among them
     bool ending = false;
@@ -45,18 +49,30 @@ struct Closer::State {
     std::vector<std::thread> threads;
 };
 
-Closer::Closer(int bound) : state_(std::make_shared<State>(bound)) {}
+Closer::Closer(int bound, std::chrono::milliseconds endWait)
+    : state_(std::make_shared<State>(bound, endWait))
+{
+}
 
 Closer::~Closer()
+{
+    end();
+}
+
+void Closer::end()
 {
     State& s = *state_;
     std::vector<std::thread> threads;
     {
         std::unique_lock<std::mutex> lock(s.mutex);
-        const bool idle = s.ended.wait_for(lock, kExitWait, [&s] { return s.running == 0; });
+        if (s.ending)
+            return;
+        // First no new closes, so that hand-overs going on meanwhile cannot
+        // keep the wait below from ever seeing the last close end.
         s.ending = true;
         s.work.notify_all();
-        s.ended.notify_all();  // a hand-over waiting for a slot closes by itself
+        s.ended.notify_all();
+        const bool idle = s.ended.wait_for(lock, s.endWait, [&s] { return s.running == 0; });
         threads.swap(s.threads);
         if (!idle) {
             // A close that hangs keeps its thread, and the state it runs on,
@@ -72,19 +88,22 @@ Closer::~Closer()
 
 void Closer::hand(std::function<void()> close)
 {
-    State& s = *state_;
+    // Whatever becomes of the closer meanwhile, its state lives as long as
+    // this hand-over needs it.
+    const std::shared_ptr<State> state = state_;
+    State& s = *state;
     std::unique_lock<std::mutex> lock(s.mutex);
     s.ended.wait(lock, [&s] { return s.ending || s.running < s.bound; });
     if (s.ending) {
-        // The program is ending and nobody would join a new thread: the
-        // caller closes, as it would without us.
+        // Nobody would join a new thread: the caller closes, as it would
+        // without us.
         lock.unlock();
         close();
         return;
     }
     if (s.threads.size() <= size_t(s.running)) {
         try {
-            s.threads.emplace_back(State::serve, state_);
+            s.threads.emplace_back(State::serve, state);
         } catch (const std::system_error&) {
             // No thread to be had: the caller closes, as it would without us.
             lock.unlock();

@@ -5,6 +5,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 namespace platform {
@@ -13,39 +14,44 @@ namespace {
 
 std::atomic<int64_t> closeDelayMs{0};
 
-// The program's closer. Destroyed as the program ends, which then waits for
-// the closes still running, bounded; a close handed over after that runs in
-// the caller.
+// The program's closer. It is never freed, since a thread may hand a close
+// over at any time, the program's end included. At exit it is ended: the
+// exit waits for the closes still running, bounded, and a close handed over
+// after that runs in the caller.
 class ProgramCloser {
 public:
-    ProgramCloser()
+    static Closer& get()
     {
-        closer_.store(new Closer(kReaderClosesAtOnce));
-        pthread_atfork(nullptr, nullptr, &ProgramCloser::startInChild);
+        static const bool started = start();
+        (void)started;
+        return *current_.load();
     }
-    ~ProgramCloser() { delete closer_.exchange(nullptr); }
-    ProgramCloser(const ProgramCloser&) = delete;
-    ProgramCloser& operator=(const ProgramCloser&) = delete;
-
-    // Null once the program's exit has ended the closer.
-    static Closer* current() { return closer_.load(); }
 
 private:
+    static bool start()
+    {
+        current_.store(new Closer(kReaderClosesAtOnce));
+        pthread_atfork(nullptr, nullptr, &ProgramCloser::startInChild);
+        std::atexit(&ProgramCloser::endAtExit);
+        return true;
+    }
+
+    static void endAtExit() { current_.load()->end(); }
+
     // A child process has none of the closer's threads, and its lock may
     // have been held by one of them: the child starts a closer of its own
-    // and leaves the parent's copy untouched.
-    static void startInChild() { closer_.store(new Closer(kReaderClosesAtOnce)); }
+    // and leaves the parent's copy untouched, though still in reach.
+    static void startInChild()
+    {
+        parentsCopy_.store(current_.exchange(new Closer(kReaderClosesAtOnce)));
+    }
 
-    static std::atomic<Closer*> closer_;
+    static std::atomic<Closer*> current_;
+    static std::atomic<Closer*> parentsCopy_;
 };
 
-std::atomic<Closer*> ProgramCloser::closer_{nullptr};
-
-Closer* readerCloser()
-{
-    static ProgramCloser program;
-    return ProgramCloser::current();
-}
+std::atomic<Closer*> ProgramCloser::current_{nullptr};
+std::atomic<Closer*> ProgramCloser::parentsCopy_{nullptr};
 
 } // namespace
 
@@ -59,9 +65,8 @@ void closeOnReaderDrive(std::function<void()> release, bool dataOnDevice)
     };
     // With the data on the device the reader has all it needs: the caller
     // goes on to the next command while the close runs.
-    Closer* closer = dataOnDevice ? readerCloser() : nullptr;
-    if (closer)
-        closer->hand(std::move(close));
+    if (dataOnDevice)
+        ProgramCloser::get().hand(std::move(close));
     else
         close();
 }
@@ -78,8 +83,7 @@ std::chrono::milliseconds readerCloseDelay()
 
 bool drainReaderCloses(std::chrono::milliseconds limit)
 {
-    Closer* closer = readerCloser();
-    return !closer || closer->drain(limit);
+    return ProgramCloser::get().drain(limit);
 }
 
 } // namespace platform
