@@ -1,5 +1,6 @@
 // How much the driver adds to a ROM dump: 16 MB dumped from the simulated
-// reader against the same 16 MB copied with a plain read-and-write loop,
+// reader against the same 16 MB copied as carefully as the dump keeps its
+// file (beside the target, synced, renamed over it, the folder synced),
 // measured in one run until their ratio settles; then dumps through the Linux
 // backend from reader files in a real directory, with the system calls that
 // each bank costs there.
@@ -13,9 +14,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -47,20 +53,51 @@ constexpr qint64 kBudgetMs = 30000;
 constexpr int kTracedBanks = 64;
 constexpr int kLeastCallsPerBank = 7;
 
+// Writes all of `data` to `fd`; false on an error.
+bool writeAll(int fd, const char* data, ssize_t length)
+{
+    while (length > 0) {
+        const ssize_t n = ::write(fd, data, size_t(length));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        length -= n;
+    }
+    return true;
+}
+
+// A careful copy, durable as the dump's own file: written beside the target
+// under another name, synced, renamed over the target, and the folder
+// synced, so that a crash leaves either the old file or the whole new one.
 double copyOnce(const QString& from, const QString& to)
 {
     QElapsedTimer t;
     t.start();
-    QFile in(from), out(to);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return -1;
+    const QByteArray target = QFile::encodeName(to);
+    const QByteArray beside = QFile::encodeName(QFileInfo(to).path() + "/.copy.part");
+    const QByteArray folder = QFile::encodeName(QFileInfo(to).path());
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    const int out = ::open(beside.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    bool ok = in >= 0 && out >= 0;
     QByteArray chunk(kChunk, '\0');
-    qint64 n;
-    while ((n = in.read(chunk.data(), kChunk)) > 0)
-        if (out.write(chunk.constData(), n) != n)
-            return -1;
-    out.close();
-    return double(t.nsecsElapsed()) / 1e6;
+    ssize_t n = 0;
+    while (ok && (n = ::read(in, chunk.data(), kChunk)) > 0)
+        ok = writeAll(out, chunk.constData(), n);
+    ok = ok && n == 0 && ::fsync(out) == 0;
+    if (in >= 0)
+        ::close(in);
+    if (out >= 0)
+        ok = ::close(out) == 0 && ok;
+    ok = ok && ::rename(beside.constData(), target.constData()) == 0;
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ok = ok && dir >= 0 && ::fsync(dir) == 0;
+    if (dir >= 0)
+        ::close(dir);
+    if (!ok)
+        ::unlink(beside.constData());
+    return ok ? double(t.nsecsElapsed()) / 1e6 : -1;
 }
 
 // Sum of `count` runs of `once`; negative as soon as one fails.
@@ -114,7 +151,7 @@ int simulatedAgainstPlainCopy(const QTemporaryDir& dir)
         r.backend.accesses.clear();
         return dumpOnce(image, kRomSize);
     };
-    const std::function<double()> plainCopy = [&] { return copyOnce(source, copy); };
+    const std::function<double()> carefulCopy = [&] { return copyOnce(source, copy); };
 
     std::vector<double> ratios;
     std::vector<double> medians;
@@ -123,14 +160,14 @@ int simulatedAgainstPlainCopy(const QTemporaryDir& dir)
     // Every dump prints the firmware name it found; those lines are no figures.
     captureStdout([&] {
         dump();  // warm-up of both paths
-        plainCopy();
+        carefulCopy();
         budget.start();
         while (!failed && int(ratios.size()) < kMaxSamples && budget.elapsed() < kBudgetMs) {
             for (int i = 0; i < kBatch && !failed; ++i) {
                 // Alternating the order keeps a drift of the machine out of the ratio.
                 const bool dumpFirst = ratios.size() % 2 == 0;
-                const double first = repeated(kRepeatsPerSample, dumpFirst ? dump : plainCopy);
-                const double second = repeated(kRepeatsPerSample, dumpFirst ? plainCopy : dump);
+                const double first = repeated(kRepeatsPerSample, dumpFirst ? dump : carefulCopy);
+                const double second = repeated(kRepeatsPerSample, dumpFirst ? carefulCopy : dump);
                 failed = first < 0 || second < 0;
                 if (!failed)
                     ratios.push_back(dumpFirst ? first / second : second / first);
@@ -141,10 +178,11 @@ int simulatedAgainstPlainCopy(const QTemporaryDir& dir)
         }
     });
     if (failed || ratios.empty()) {
-        std::printf("simulated dump or plain copy failed\n");
+        std::printf("simulated dump or careful copy failed\n");
         return 1;
     }
-    std::printf("16 MB dump from the simulated reader against a plain 16 MB read-and-write copy,\n"
+    std::printf("16 MB dump from the simulated reader against a 16 MB copy that is written beside\n"
+                "its target, synced, renamed over it and its folder synced, as the dump's is,\n"
                 "%d samples of %d dumps and %d copies each (%.1f s):\n",
                 int(ratios.size()), kRepeatsPerSample, kRepeatsPerSample,
                 double(budget.elapsed()) / 1000.0);
