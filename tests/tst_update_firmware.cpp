@@ -12,6 +12,9 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 const QString kStart = "log:Start Update firmware.";
@@ -64,6 +67,64 @@ QByteArray olderWithABlankPagesCrc16()
     for (int i = 0; i < polynomial.size(); ++i)
         blankLooking[200 + i] = char(blankLooking[200 + i] ^ polynomial[i]);
     pages.replace(5 * fw::kPageSize, fw::kPageSize, blankLooking);
+    return pages;
+}
+
+// The checksum the HID bootloader reports for a page holding `content`.
+uint32_t hidChecksum(const QByteArray& content)
+{
+    sim::BootFlash flash;
+    flash.setPage(0, content);
+    return flash.crc32(sim::BootFlash::kBase);
+}
+
+// `content` with its four bytes from `at` changed so that the HID bootloader
+// reports `wanted` for it. CRC-32 is affine in the page's bits: flipping one
+// bit changes the checksum by a fixed amount, and flips add up by XOR, so
+// the flips that give `wanted` solve 32 linear equations over GF(2).
+QByteArray withHidChecksum(QByteArray content, int at, uint32_t wanted)
+{
+    struct Row {
+        uint32_t effect;  // what the flips change in the checksum
+        uint32_t flips;   // which of the 32 bits are flipped
+    };
+    const uint32_t base = hidChecksum(content);
+    std::vector<Row> rows;
+    for (int b = 0; b < 32; ++b) {
+        QByteArray flipped = content;
+        flipped[at + b / 8] = char(flipped[at + b / 8] ^ (1 << (b % 8)));
+        rows.push_back({hidChecksum(flipped) ^ base, 1u << b});
+    }
+    // Gauss-Jordan elimination: row i ends up changing checksum bit i alone.
+    for (int bit = 0; bit < 32; ++bit) {
+        const auto pivot = std::find_if(rows.begin() + bit, rows.end(),
+                                        [bit](const Row& r) { return (r.effect >> bit) & 1; });
+        if (pivot == rows.end())
+            return QByteArray();
+        std::swap(rows[size_t(bit)], *pivot);
+        for (Row& r : rows)
+            if (&r != &rows[size_t(bit)] && ((r.effect >> bit) & 1)) {
+                r.effect ^= rows[size_t(bit)].effect;
+                r.flips ^= rows[size_t(bit)].flips;
+            }
+    }
+    uint32_t flips = 0;
+    for (int bit = 0; bit < 32; ++bit)
+        if (((base ^ wanted) >> bit) & 1)
+            flips ^= rows[size_t(bit)].flips;
+    for (int b = 0; b < 32; ++b)
+        if ((flips >> b) & 1)
+            content[at + b / 8] = char(content[at + b / 8] ^ (1 << (b % 8)));
+    return content;
+}
+
+// An older firmware whose page 5 the HID bootloader reports as 0x0000C084,
+// the drive's checksum of a blank page, though it is far from blank.
+QByteArray olderWithABlankPagesCrc16OverHid()
+{
+    QByteArray pages = olderFirmware();
+    pages.replace(5 * fw::kPageSize, fw::kPageSize,
+                  withHidChecksum(page(pages, 5), 200, 0x0000C084));
     return pages;
 }
 
@@ -387,11 +448,9 @@ void TestUpdateFirmware::pageLoop_data()
 
     const QList<int> all = countDown(19, 0);
     const QByteArray blank(fw::kImageSize, '\xFF');
-    // Page 0 is erased before the loop. Over HID a blank page (0xC084) needs
-    // no erase of its own, though a HID bootloader's blank page does not
-    // checksum to 0xC084. Over the drive every page is erased and written:
-    // its 16-bit checksum cannot tell an older page from the new one, nor
-    // from a blank one.
+    // Page 0 is erased before the loop, and every page written is erased
+    // first. Over the drive every page is written: its 16-bit checksum
+    // cannot tell an older page from the new one.
     const QList<int> driveErases = QList<int>{0} + all;
     QTest::newRow("drive, all blank") << false << blank << all << driveErases;
     QTest::newRow("HID, all blank") << true << blank << all << (QList<int>{0} + all);
@@ -404,6 +463,10 @@ void TestUpdateFirmware::pageLoop_data()
         << false << olderWithTheImagesCrc16() << all << driveErases;
     QTest::newRow("drive, an older page with a blank page's CRC-16")
         << false << olderWithABlankPagesCrc16() << all << driveErases;
+    const QByteArray hidLooksBlank = olderWithABlankPagesCrc16OverHid();
+    QCOMPARE(hidChecksum(page(hidLooksBlank, 5)), uint32_t(0x0000C084));
+    QTest::newRow("HID, an older page whose checksum is 0000C084")
+        << true << hidLooksBlank << all << (QList<int>{0} + all);
 }
 
 void TestUpdateFirmware::pageLoop()

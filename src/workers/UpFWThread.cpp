@@ -25,8 +25,6 @@ constexpr int kHidBootloaderPrefixLength = 15;
 constexpr char kDriveBootloaderName[] = "BOOT_WSC_V2_400";
 constexpr int kDriveBootloaderPrefixLength = 13;
 
-constexpr int kErasedPageChecksum = 0xC084;  // CRC-16 of a page of 0xFF
-
 constexpr int kRestartWaitSteps = 20;
 constexpr int kRestartWaitStepMs = 1000;
 constexpr int kFirstErasePauseMs = 100;
@@ -188,22 +186,20 @@ bool UpFWThread::writeFirmware()
     return true;
 }
 
-// Over HID a page that already holds its part is left alone, and a blank
-// one is written without an erase. The drive's 16-bit checksum is too short
-// to tell either: an older page may share it with the new page or with a
-// blank one, and flash programmed over cells not erased only clears bits.
-// So there every page is erased and written. The checksum read back is the
-// only sign that a write took.
+// Over HID a page that already holds its part is left alone: its 32-bit
+// checksum tells. The drive's 16-bit one is too short: an older page may
+// share it with the new page, so there every page is written. A page written
+// is erased first, whatever its checksum: a checksum that looks blank is
+// no proof of erased cells, and flash programmed over cells not erased only
+// clears bits. The checksum read back is the only sign that a write took.
 bool UpFWThread::writePage(int k)
 {
     const uint32_t address = pageAddress(k);
     const int checksum = boot_page_crc(address);
     if (hidMode && holdsPage(checksum, k))
         return true;
-    if (!hidMode || checksum != kErasedPageChecksum) {
-        boot_erase_page(address);
-        delay_ms(kEraseSettleMs);
-    }
+    boot_erase_page(address);
+    delay_ms(kEraseSettleMs);
     boot_write(address, firmwareImage + k * fw::kPageSize, fw::kPageSize);
     delay_ms(kWriteSettleMs);
     if (!holdsPage(boot_page_crc(address), k)) {
