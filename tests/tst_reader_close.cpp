@@ -24,13 +24,16 @@
 #include <QtTest>
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -90,8 +93,16 @@ public:
     virtual int commands(int atLeast) const = 0;
 };
 
+// A template for a temporary directory on a memory file system where there
+// is one, so that an fsync there costs nothing, whatever the disk is doing.
+QString onMemory(const char* name)
+{
+    const QString folder = QFile::exists("/dev/shm") ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    return folder + '/' + name + QStringLiteral("-XXXXXX");
+}
+
 // The reader's three files in a directory named by ZARVO_DRIVES, on a
-// memory file system where there is one, so that an fsync costs nothing.
+// memory file system where there is one.
 class DirectoryDrive : public ReaderDrive {
 public:
     DirectoryDrive()
@@ -111,13 +122,7 @@ public:
     int commands(int atLeast) const override { return atLeast; }
 
 private:
-    static QString place()
-    {
-        return QFile::exists("/dev/shm") ? QStringLiteral("/dev/shm/reader-XXXXXX")
-                                         : QDir::tempPath() + QStringLiteral("/reader-XXXXXX");
-    }
-
-    QTemporaryDir dir_{place()};
+    QTemporaryDir dir_{onMemory("reader")};
     bool valid_ = false;
     // No HID device of this machine may answer the workers.
     sim::Hid noHid_;
@@ -161,6 +166,46 @@ bool foundReader()
     return found;
 }
 
+// A close that hangs until its gate opens. The gate and the flag are
+// shared with the close, which may outlive the closer and the test; the
+// gate opens when the object goes, so that the close ends.
+struct HangingClose {
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+    std::shared_ptr<std::atomic<bool>> finished = std::make_shared<std::atomic<bool>>(false);
+
+    ~HangingClose() { gate->open(); }
+    std::function<void()> close() const
+    {
+        return [gate = gate, finished = finished] {
+            gate->pass();
+            finished->store(true);
+        };
+    }
+};
+
+// Opens `gate` and joins `thread` on every way out of a test.
+struct Joined {
+    std::thread& thread;
+    Gate& gate;
+    ~Joined()
+    {
+        gate.open();
+        thread.join();
+    }
+};
+
+// Whether the thread `tid` of this process sleeps, as one waiting on a lock
+// or a condition does; true when the system does not tell.
+bool sleeping(pid_t tid)
+{
+    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const int after = line.lastIndexOf(") ");  // the name in parentheses may hold anything
+    return after < 0 || line.mid(after + 2, 1) == "S";
+}
+
 // Runs the worker to its end; true when its verdict is success.
 template <class Worker>
 bool succeeds(Worker& worker)
@@ -187,6 +232,8 @@ private slots:
     void endWaitsForCloses();
     void closesRunSideBySide();
     void endGivesUpOnAHangingClose();
+    void endReleasesAHandOverWaitingForASlot();
+    void endIsNotHeldUpByNewHandOvers();
     void handOverWhileTheProgramEnds();
 };
 
@@ -245,7 +292,9 @@ void TestReaderClose::workerRun()
     QFETCH(QString, operation);
     const std::unique_ptr<ReaderDrive> drive = makeDrive(kind);
     QVERIFY(drive);
-    QTemporaryDir files;
+    // The user's file is synced too: on a busy disk that alone could take
+    // longer than the closes the run must not wait for.
+    QTemporaryDir files(onMemory("files"));
     QVERIFY(files.isValid());
     const QString image = files.filePath("game.wsc");
     const int banks = operation == "dump" ? 8 : 2;
@@ -369,25 +418,29 @@ void TestReaderClose::endWaitsForCloses()
 void TestReaderClose::closesRunSideBySide()
 {
     constexpr int kAtOnce = 8;
-    std::mutex mutex;
-    std::condition_variable begun;
-    int started = 0;
-    int sawAll = 0;
-    // Before the drain's limit: every close has ended when the drain returns.
+    struct Meeting {
+        std::mutex mutex;
+        std::condition_variable begun;
+        int started = 0;
+        int sawAll = 0;
+    };
+    // Shared with the closes, whatever becomes of this test.
+    const auto meeting = std::make_shared<Meeting>();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     for (int i = 0; i < kAtOnce; ++i)
         platform::closeOnReaderDrive(
-            [&] {
-                std::unique_lock<std::mutex> lock(mutex);
-                ++started;
-                begun.notify_all();
-                if (begun.wait_until(lock, deadline, [&] { return started == kAtOnce; }))
-                    ++sawAll;
+            [meeting, deadline] {
+                Meeting& m = *meeting;
+                std::unique_lock<std::mutex> lock(m.mutex);
+                ++m.started;
+                m.begun.notify_all();
+                if (m.begun.wait_until(lock, deadline, [&m] { return m.started == kAtOnce; }))
+                    ++m.sawAll;
             },
             true);
     QVERIFY(platform::drainReaderCloses(kDrainLimit));
-    std::lock_guard<std::mutex> lock(mutex);
-    QCOMPARE(sawAll, kAtOnce);
+    std::lock_guard<std::mutex> lock(meeting->mutex);
+    QCOMPARE(meeting->sawAll, kAtOnce);
 }
 
 // The end of a closer waits for a close that hangs only so long, and the
@@ -396,35 +449,94 @@ void TestReaderClose::closesRunSideBySide()
 void TestReaderClose::endGivesUpOnAHangingClose()
 {
     constexpr std::chrono::milliseconds kEndWait(200);
-    // Shared with the close, which outlives the closer.
-    const auto gate = std::make_shared<Gate>();
-    const auto finished = std::make_shared<std::atomic<bool>>(false);
-    {
-        platform::Closer closer(1, kEndWait);
-        closer.hand([gate, finished] {
-            gate->pass();
-            finished->store(true);
-        });
-        QVERIFY(gate->waitReached());
-        QElapsedTimer t;
-        t.start();
-        closer.end();
-        const qint64 ms = t.elapsed();
-        QVERIFY2(ms >= kEndWait.count() - 5 && ms < 10 * kEndWait.count(),
-                 qPrintable(QString::number(ms) + " ms"));
-        QVERIFY(!finished->load());
+    const HangingClose hanging;
+    platform::Closer closer(1, kEndWait);
+    closer.hand(hanging.close());
+    QVERIFY(hanging.gate->waitReached());
 
-        std::thread::id closedOn;
-        closer.hand([&closedOn] { closedOn = std::this_thread::get_id(); });
-        QCOMPARE(closedOn, std::this_thread::get_id());
-    }
-    gate->open();
-    QTRY_VERIFY_WITH_TIMEOUT(finished->load(), 20000);
+    QElapsedTimer t;
+    t.start();
+    closer.end();
+    const qint64 ms = t.elapsed();
+    QVERIFY2(ms >= kEndWait.count() - 5 && ms < 10 * kEndWait.count(),
+             qPrintable(QString::number(ms) + " ms"));
+    QVERIFY(!hanging.finished->load());
+
+    std::thread::id closedOn;
+    closer.hand([&closedOn] { closedOn = std::this_thread::get_id(); });
+    QCOMPARE(closedOn, std::this_thread::get_id());
 }
 
-// A program whose threads hand closes over while it ends; under
-// AddressSanitizer a close handed over to a freed closer ends it with an
-// error.
+// A hand-over that waits for a slot when the closer ends does not wait on:
+// it closes in its caller.
+void TestReaderClose::endReleasesAHandOverWaitingForASlot()
+{
+    const HangingClose hanging;
+    platform::Closer closer(1, std::chrono::milliseconds(200));
+    closer.hand(hanging.close());
+    QVERIFY(hanging.gate->waitReached());
+
+    std::atomic<pid_t> waiter{0};
+    std::atomic<bool> handed{false};
+    std::thread::id closedOn;
+    std::thread second([&] {
+        waiter.store(::gettid());
+        closer.hand([&closedOn] { closedOn = std::this_thread::get_id(); });
+        handed.store(true);
+    });
+    const std::thread::id secondId = second.get_id();
+    const Joined joined{second, *hanging.gate};
+    QTRY_VERIFY(waiter.load() != 0 && sleeping(waiter.load()));
+    QVERIFY(!handed.load());
+
+    closer.end();
+    QTRY_VERIFY_WITH_TIMEOUT(handed.load(), 5000);
+    QCOMPARE(closedOn, secondId);
+}
+
+// Hand-overs that keep coming while the closer ends cannot hold its end up:
+// from its start they close in their callers, and the end waits only for
+// the closes it has.
+void TestReaderClose::endIsNotHeldUpByNewHandOvers()
+{
+    constexpr std::chrono::milliseconds kEndWait(5000);
+    constexpr int kHanding = 16;  // more than may close at once
+    platform::Closer closer(8, kEndWait);
+    const auto closed = std::make_shared<std::atomic<int>>(0);
+    // Stopped and joined on every way out, before the closer goes.
+    struct Handing {
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> threads;
+        void joinAll()
+        {
+            stop.store(true);
+            for (std::thread& t : threads)
+                t.join();
+            threads.clear();
+        }
+        ~Handing() { joinAll(); }
+    } handing;
+    for (int i = 0; i < kHanding; ++i)
+        handing.threads.emplace_back([&closer, &handing, closed] {
+            while (!handing.stop.load())
+                closer.hand([closed] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    closed->fetch_add(1);
+                });
+        });
+    QTRY_VERIFY_WITH_TIMEOUT(closed->load() >= kHanding, 20000);
+
+    QElapsedTimer t;
+    t.start();
+    closer.end();
+    const qint64 ms = t.elapsed();
+    handing.joinAll();
+    QVERIFY2(ms < kEndWait.count() / 2, qPrintable(QString::number(ms) + " ms"));
+}
+
+// A program whose threads hand closes over as fast as they can while it
+// ends: its exit must end the program's closer under them without hanging,
+// and, under AddressSanitizer, without touching freed memory.
 void TestReaderClose::handOverWhileTheProgramEnds()
 {
     for (int run = 0; run < 3; ++run) {

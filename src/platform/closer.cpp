@@ -61,7 +61,8 @@ Closer::~Closer()
 
 void Closer::end()
 {
-    State& s = *state_;
+    const std::shared_ptr<State> state = state_;
+    State& s = *state;
     std::vector<std::thread> threads;
     {
         std::unique_lock<std::mutex> lock(s.mutex);
