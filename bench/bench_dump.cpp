@@ -132,7 +132,7 @@ bool settled(const std::vector<double>& medians)
     return *hi - *lo <= 2 * kSettled;
 }
 
-int simulatedAgainstPlainCopy(const QTemporaryDir& dir)
+int simulatedAgainstCarefulCopy(const QTemporaryDir& dir)
 {
     const QByteArray rom = sim::Reader::patternRom(256);
     const QString source = dir.filePath("source.wsc");
@@ -254,7 +254,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
-    if (const int rc = simulatedAgainstPlainCopy(dir))
+    if (const int rc = simulatedAgainstCarefulCopy(dir))
         return rc;
     return throughLinuxBackend(dir);
 }

@@ -117,10 +117,11 @@ struct SyncLog {
     std::vector<ino_t> files;
 };
 
+// Never freed: an fsync may come as late as the program's exit.
 SyncLog& syncLog()
 {
-    static SyncLog log;
-    return log;
+    static SyncLog* const log = new SyncLog;
+    return *log;
 }
 
 std::vector<ino_t> syncedFiles()
@@ -599,10 +600,14 @@ void TestLinuxBackend::systemBlockDevice()
     if (!QFileInfo::exists(QStringLiteral("/run/udev/data")))
         QCOMPARE(d.label, std::string());
 
-    if (!isRoot || platform::isImageOrMemoryDevice(d.name))
-        return;
     const platform::DriveTable table = platform::loadDriveTable(system, nullptr);
     const DriveEntry* c = table.find('C');
+    if (!isRoot) {
+        QVERIFY(!c);
+        return;
+    }
+    if (platform::isImageOrMemoryDevice(d.name))
+        return;
     QVERIFY(c);
     QCOMPARE(c->root, std::string("/"));
     QCOMPARE(c->device, device);
