@@ -182,24 +182,37 @@ bool refusesUnalignedDirectRead(const QString& path)
     return refused;
 }
 
-// The device of the file system the mount table lists at "/", which is the
-// one that becomes C:. Where it lists none there (a chroot, whose root is a
-// directory of a file system mounted outside it) or one without a device (a
-// container's overlay), the first mounted file system that has one.
-bool someBlockDevice(platform::DriveSources& system, dev_t& device, bool& isRoot)
+// The device of "/", or where the root has none (a container's overlay),
+// of the first mounted file system that has one.
+bool someBlockDevice(platform::DriveSources& system, dev_t& device)
+{
+    struct stat st {};
+    if (::stat("/", &st) == 0 && major(st.st_dev) != 0) {
+        device = st.st_dev;
+        return true;
+    }
+    std::vector<platform::Mount> mounts;
+    if (!system.mounts(mounts))
+        return false;
+    for (const platform::Mount& m : mounts)
+        if (major(m.device) != 0) {
+            device = m.device;
+            return true;
+        }
+    return false;
+}
+
+// The device of the whole file system that the mount table lists at "/",
+// the one that becomes C:. False where the table lists none there (a
+// chroot, whose root is a directory of a file system mounted outside it) or
+// none with a device (a container's overlay).
+bool rootMountDevice(platform::DriveSources& system, dev_t& device)
 {
     std::vector<platform::Mount> mounts;
     if (!system.mounts(mounts))
         return false;
-    isRoot = false;
     for (const platform::Mount& m : mounts)
         if (m.target == "/" && m.root == "/" && major(m.device) != 0) {
-            device = m.device;
-            isRoot = true;
-            return true;
-        }
-    for (const platform::Mount& m : mounts)
-        if (major(m.device) != 0) {
             device = m.device;
             return true;
         }
@@ -577,9 +590,8 @@ void TestLinuxBackend::rootNotMounted()
 void TestLinuxBackend::systemBlockDevice()
 {
     platform::DriveSources& system = platform::systemDriveSources();
-    bool isRoot = false;
     dev_t device = 0;
-    if (!someBlockDevice(system, device, isRoot))
+    if (!someBlockDevice(system, device))
         QSKIP("no file system here is on a block device");
     const QString node = QFileInfo(QStringLiteral("/sys/dev/block/%1:%2")
                                        .arg(major(device))
@@ -600,17 +612,20 @@ void TestLinuxBackend::systemBlockDevice()
     if (!QFileInfo::exists(QStringLiteral("/run/udev/data")))
         QCOMPARE(d.label, std::string());
 
+    // C: is what the mount table lists at "/", not what "/" is: inside a
+    // chroot the two differ.
     const platform::DriveTable table = platform::loadDriveTable(system, nullptr);
     const DriveEntry* c = table.find('C');
-    if (!isRoot) {
+    dev_t root = 0;
+    platform::BlockDevice rootDevice;
+    if (!rootMountDevice(system, root) || !system.blockDevice(root, rootDevice)
+        || platform::isImageOrMemoryDevice(rootDevice.name)) {
         QVERIFY(!c);
         return;
     }
-    if (platform::isImageOrMemoryDevice(d.name))
-        return;
     QVERIFY(c);
     QCOMPARE(c->root, std::string("/"));
-    QCOMPARE(c->device, device);
+    QCOMPARE(c->device, root);
 }
 
 void TestLinuxBackend::driveSource_data()
