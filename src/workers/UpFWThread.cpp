@@ -186,12 +186,13 @@ bool UpFWThread::writeFirmware()
     return true;
 }
 
-// Over HID a page that already holds its part is left alone: its 32-bit
-// checksum tells. The drive's 16-bit one is too short: an older page may
-// share it with the new page, so there every page is written. A page written
-// is erased first, whatever its checksum: a checksum that looks blank is
-// no proof of erased cells, and flash programmed over cells not erased only
-// clears bits. The checksum read back is the only sign that a write took.
+// Each page's checksum is asked for first, on either road. Over HID a page
+// that already holds its part is left alone: its 32-bit checksum tells. The
+// drive's 16-bit one is too short: an older page may share it with the new
+// page, so there every page is written. A page written is erased first,
+// whatever its checksum: a checksum that looks blank is no proof of erased
+// cells, and flash programmed over cells not erased only clears bits. The
+// checksum read back is the only sign that a write took.
 bool UpFWThread::writePage(int k)
 {
     const uint32_t address = pageAddress(k);
