@@ -875,12 +875,13 @@ void TestLinuxBackend::sequentialWrites()
     const QString path = dir.filePath("game.sav");
     QVERIFY(writeContent(path, QByteArray(100, 'o')));
 
-    platform::File* f = platform::native::createFile(path.toStdString());
-    QVERIFY(f);
-    QCOMPARE(platform::native::writeFile(f, "abc", 3), int64_t(3));
-    QCOMPARE(platform::native::writeFile(f, "defg", 4), int64_t(4));
-    QCOMPARE(platform::native::writeFile(f, nullptr, 0), int64_t(0));
-    platform::native::closeFile(f);
+    {
+        const platform::native::FdGuard f(platform::native::createFile(path.toStdString()));
+        QVERIFY(f.get() >= 0);
+        QCOMPARE(platform::native::writeFile(f.get(), "abc", 3), int64_t(3));
+        QCOMPARE(platform::native::writeFile(f.get(), "defg", 4), int64_t(4));
+        QCOMPARE(platform::native::writeFile(f.get(), nullptr, 0), int64_t(0));
+    }
     QCOMPARE(fileContent(path), QByteArray("abcdefg"));
 }
 
@@ -891,9 +892,8 @@ void TestLinuxBackend::cannotCreateInMissingDirectory()
     const std::string path = dir.filePath("missing/CMD.CMD").toStdString();
     QCOMPARE(platform::native::writeWholeFile(path, "x", 1), kCannotOpen);
     QCOMPARE(platform::native::writeWholeFile(path, nullptr, 0), kCannotOpen);
-    QVERIFY(!platform::native::createFile(path));
-    QCOMPARE(platform::native::writeFile(nullptr, "x", 1), int64_t(0));
-    platform::native::closeFile(nullptr);
+    QCOMPARE(platform::native::createFile(path), -1);
+    QCOMPARE(platform::native::writeFile(-1, "x", 1), int64_t(0));
 }
 
 void TestLinuxBackend::backendOnDirectoryDrive()

@@ -15,10 +15,6 @@
 #include <limits>
 #include <string>
 
-struct platform::File {
-    int fd;
-};
-
 namespace platform::native {
 
 namespace {
@@ -349,38 +345,20 @@ int64_t writeWholeFile(const Place& file, const void* data, size_t length, Volum
     return synced && closed ? int64_t(written) : 0;
 }
 
-File* createFile(const Place& file)
+int createFile(const Place& file)
 {
-    if (hasEmbeddedNul(file))
-        return nullptr;
-    const int fd = openRetrying(file, kCreateFlags, kCreateMode);
-    if (fd < 0)
-        return nullptr;
-    return new File{fd};
-}
-
-int64_t writeFile(File* file, const void* data, size_t length)
-{
-    if (!file || (!data && length))
-        return 0;
-    return int64_t(writeAll(file->fd, static_cast<const char*>(data), length));
-}
-
-void closeFile(File* file)
-{
-    if (!file)
-        return;
-    ::close(file->fd);
-    delete file;
-}
-
-int releaseFile(File* file)
-{
-    if (!file)
+    if (hasEmbeddedNul(file)) {
+        errno = EINVAL;
         return -1;
-    const int fd = file->fd;
-    delete file;
-    return fd;
+    }
+    return openRetrying(file, kCreateFlags, kCreateMode);
+}
+
+int64_t writeFile(int fd, const void* data, size_t length)
+{
+    if (fd < 0 || (!data && length))
+        return 0;
+    return int64_t(writeAll(fd, static_cast<const char*>(data), length));
 }
 
 } // namespace platform::native

@@ -75,11 +75,12 @@ int64_t readFile(const Place& file, uint64_t offset, void* buffer, size_t length
                  DirectAlignment* alignment = nullptr);
 int64_t writeWholeFile(const Place& file, const void* data, size_t length,
                        Volume volume = Volume::Local);
-File* createFile(const Place& file);
-int64_t writeFile(File* file, const void* data, size_t length);
-void closeFile(File* file);
-// Frees the handle and gives its descriptor to the caller, who closes it;
-// -1 for a null handle.
-int releaseFile(File* file);
+
+// Creates `file`, or empties it, for a sequence of writes: the descriptor,
+// which the caller closes, or -1 with errno set.
+int createFile(const Place& file);
+// Writes as much of `data` as the file `fd` takes: the bytes written before
+// the first error, 0 for no descriptor.
+int64_t writeFile(int fd, const void* data, size_t length);
 
 } // namespace platform::native

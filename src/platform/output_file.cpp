@@ -15,7 +15,7 @@
 #include <memory>
 
 struct platform::OutputFile {
-    File* file = nullptr;     // the temporary file, open for writing
+    native::FdGuard file;     // the temporary file, open for writing
     native::FdGuard folder;   // the folder of both names
     std::string temporary;    // the names inside it
     std::string chosen;
@@ -88,9 +88,11 @@ bool createTemporary(OutputFile& out)
         out.temporary = temporaryName(out.chosen);
         native::Place place(out.folder.get(), out.temporary);
         place.openFlags |= O_EXCL;  // never a file that is there already
-        out.file = native::createFile(place);
-        if (out.file)
+        const int fd = native::createFile(place);
+        if (fd >= 0) {
+            out.file.reset(fd);
             return true;
+        }
         if (errno != EEXIST)
             return false;
     }
@@ -139,7 +141,7 @@ OutputFile* createOutput(const std::string& path)
 
 int64_t writeOutput(OutputFile* file, const void* data, size_t length)
 {
-    return file ? native::writeFile(file->file, data, length) : 0;
+    return file ? native::writeFile(file->file.get(), data, length) : 0;
 }
 
 bool keepOutput(OutputFile* file)
@@ -147,7 +149,7 @@ bool keepOutput(OutputFile* file)
     if (!file)
         return false;
     const std::unique_ptr<OutputFile> out(file);
-    const int fd = native::releaseFile(out->file);
+    const int fd = out->file.release();
     // The replaced file's permissions are a courtesy, not part of the
     // save: a file system that cannot take them keeps the file all the
     // same.
@@ -173,7 +175,7 @@ void dropOutput(OutputFile* file)
     if (!file)
         return;
     const std::unique_ptr<OutputFile> out(file);
-    native::closeFile(out->file);
+    out->file.reset();
     removeTemporary(*out);
 }
 

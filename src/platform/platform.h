@@ -16,9 +16,6 @@ namespace platform {
 // CdRom: a CD or DVD drive, which is never taken for a removable drive.
 enum class DriveType { NoDrive, Removable, Fixed, CdRom };
 
-// Opaque handle of a file opened for a sequence of writes (native_file.h).
-struct File;
-
 // What a read or whole-file write returns when the file could not be opened
 // or created; every other result is a byte count (0 when the transfer failed).
 constexpr int64_t kCannotOpen = -1;
